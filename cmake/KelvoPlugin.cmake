@@ -59,7 +59,7 @@ function(kelvo_add_plugin target)
       juce::juce_audio_utils
       juce::juce_dsp
     PUBLIC
-      juce::juce_recommended_config_flags
+      juce::juce_recommended_config_flags)
 endfunction()
 
 # A test or tool that links a plug-in's shared code (so JUCE compiles once per plug-in).
