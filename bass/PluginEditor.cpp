@@ -1,1 +1,4 @@
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
+
+KelvoBassEditor::KelvoBassEditor (KelvoBassProcessor& p) : juce::GenericAudioProcessorEditor (p) {}

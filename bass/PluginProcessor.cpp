@@ -1,11 +1,185 @@
 #include "PluginProcessor.h"
+#include "Parameters.h"
+#include "PluginEditor.h"
+#include "Presets.h"
+#include "dsp/Meters.h"
+#include "dsp/State.h"
+
+namespace
+{
+enum ParamIndex
+{
+    ampTypeParam, inputParam, ampMixParam, hiCutParam, loCutParam, lowParam, lowFreqParam, lowCompParam,
+    lowMidParam, lowMidFreqParam, lowMidCompParam, midParam, midToneParam, brightParam, compressParam,
+    enhanceParam, saturateParam, satModeParam, outputParam, limitParam, oversamplingParam
+};
+}
 
 KelvoBassProcessor::KelvoBassProcessor()
     : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, "KelvoBass", kbass::createLayout())
 {
+    // Usable rings from the start, so a host that renders before preparing gets audio, not a crash.
+    outputStage.prepare (sampleRate, 2);
+
+    for (int i = 0; i < kbass::numParameters; ++i)
+        params[i] = apvts.getRawParameterValue (kbass::parameterIds[i]);
 }
 
-juce::AudioProcessorEditor* KelvoBassProcessor::createEditor() { return new juce::GenericAudioProcessorEditor (*this); }
+KelvoBassProcessor::~KelvoBassProcessor() = default;
 
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new KelvoBassProcessor(); }
+bool KelvoBassProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
+           && layouts.getMainInputChannelSet() == out;
+}
+
+void KelvoBassProcessor::prepareToPlay (double rate, int samplesPerBlock)
+{
+    sampleRate = rate;
+    const int n = juce::jmax (1, getTotalNumOutputChannels());
+    maxChunk = juce::jmax (1, samplesPerBlock);
+
+    kbass::createOversamplers (ampOversamplers, satOversamplers, n, maxChunk);
+    cutStage.prepare (rate);
+    toneStage.prepare (rate);
+    outputStage.prepare (rate, n);
+
+    oversamplingIndex = -1;
+    updateOversampling ((int) params[oversamplingParam]->load());
+}
+
+void KelvoBassProcessor::updateOversampling (int index)
+{
+    const int i = kbass::OversamplerBank::clampIndex (index);
+    if (i == oversamplingIndex)
+        return;
+
+    oversamplingIndex = i;
+    // Before the first preparation the slots are empty and the stages run at the host rate.
+    const double oversampledRate = sampleRate * (ampOversamplers.at (i) != nullptr ? (double) (1 << i) : 1.0);
+    ampStage.prepare (oversampledRate);
+    saturateStage.prepare (oversampledRate);
+
+    const int latency = outputStage.limiter.lookahead
+                        + ampOversamplers.resetAndGetLatency (i)
+                        + satOversamplers.resetAndGetLatency (i);
+    setLatencySamples (latency);
+}
+
+kbass::Settings KelvoBassProcessor::readSettings() const noexcept
+{
+    kbass::Settings s;
+    s.ampType = (int) params[ampTypeParam]->load();
+    s.input = params[inputParam]->load();
+    s.ampMix = params[ampMixParam]->load();
+    s.hiCut = params[hiCutParam]->load();
+    s.loCut = params[loCutParam]->load();
+    s.low = params[lowParam]->load();
+    s.lowFreq = params[lowFreqParam]->load();
+    s.lowComp = params[lowCompParam]->load();
+    s.lowMid = params[lowMidParam]->load();
+    s.lowMidFreq = params[lowMidFreqParam]->load();
+    s.lowMidComp = params[lowMidCompParam]->load();
+    s.mid = params[midParam]->load();
+    s.midTone = params[midToneParam]->load();
+    s.bright = params[brightParam]->load() > 0.5f;
+    s.compress = params[compressParam]->load();
+    s.enhance = params[enhanceParam]->load();
+    s.saturate = params[saturateParam]->load();
+    s.satMode = (int) params[satModeParam]->load();
+    s.output = params[outputParam]->load();
+    s.limit = params[limitParam]->load();
+    return s;
+}
+
+void KelvoBassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int numIn = getTotalNumInputChannels();
+    const int numSamples = buffer.getNumSamples();
+    for (int ch = numIn; ch < getTotalNumOutputChannels(); ++ch)
+        buffer.clear (ch, 0, numSamples);
+
+    float inPeak = 0.0f;
+    if (! buffer.hasBeenCleared())
+        for (int ch = 0; ch < juce::jmin (numIn, buffer.getNumChannels()); ++ch)
+            inPeak = juce::jmax (inPeak, buffer.getMagnitude (ch, 0, numSamples));
+    kbass::raiseMeter (inputPeak, inPeak);
+
+    const auto settings = readSettings();
+    updateOversampling ((int) params[oversamplingParam]->load());
+
+    juce::dsp::AudioBlock<float> whole (buffer);
+    for (int start = 0; start < numSamples; start += maxChunk)
+        processChunk (whole.getSubBlock ((size_t) start, (size_t) juce::jmin (maxChunk, numSamples - start)), settings);
+
+    if (numSamples == 0)
+        processChunk (whole, settings);
+}
+
+void KelvoBassProcessor::processChunk (juce::dsp::AudioBlock<float> block, const kbass::Settings& s) noexcept
+{
+    // The oversamplers were built for the output channel count; more channels than that pass by them.
+    const size_t osChannels = (size_t) juce::jmax (1, getTotalNumOutputChannels());
+    auto shaped = block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), osChannels));
+
+    cutStage.process (block, s.loCut, s.hiCut);
+    ampOversamplers.process (shaped, oversamplingIndex, [&] (juce::dsp::AudioBlock<float>& b) { ampStage.process (b, s); });
+    const auto reductions = toneStage.process (block, s);
+    satOversamplers.process (shaped, oversamplingIndex,
+                             [&] (juce::dsp::AudioBlock<float>& b) { saturateStage.process (b, s.saturate, s.satMode); });
+    const auto out = outputStage.process (block, s.output, s.limit);
+
+    kbass::raiseMeter (lowCompReduction, reductions.lowDb);
+    kbass::raiseMeter (lowMidCompReduction, reductions.lowMidDb);
+    kbass::raiseMeter (compReduction, reductions.busDb);
+    kbass::raiseMeter (limiterReduction, out.reductionDb);
+    kbass::raiseMeter (outputPeakLeft, out.peakLeft);
+    kbass::raiseMeter (outputPeakRight, out.peakRight);
+}
+
+int KelvoBassProcessor::getNumPrograms()
+{
+    return (int) kbass::presets().size();
+}
+
+const juce::String KelvoBassProcessor::getProgramName (int index)
+{
+    const auto& table = kbass::presets();
+    if (index < 0 || index >= (int) table.size() || table[(size_t) index].name == nullptr)
+        return {};
+    return table[(size_t) index].name;
+}
+
+void KelvoBassProcessor::loadPreset (int index)
+{
+    const auto& table = kbass::presets();
+    currentPreset = kbass::clampPresetIndex (index, (int) table.size());
+    float values[kbass::numPresetParameters];
+    kbass::presetValues (table[(size_t) currentPreset], values);
+    kbass::setParameterValues (apvts, kbass::presetParameterIds, values, kbass::numPresetParameters);
+}
+
+void KelvoBassProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    kbass::writeState (apvts, currentPreset, destination);
+}
+
+void KelvoBassProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    kbass::readState (apvts, data, sizeInBytes, &currentPreset);
+}
+
+juce::AudioProcessorEditor* KelvoBassProcessor::createEditor()
+{
+    return new KelvoBassEditor (*this);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KelvoBassProcessor();
+}

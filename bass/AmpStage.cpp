@@ -1,0 +1,105 @@
+#include "AmpStage.h"
+
+namespace kbass
+{
+AmpRow ampRow (int type) noexcept
+{
+    const auto& t = ampTypeTable;
+    if ((unsigned) type < 4u)
+        return { t.highPassHz[type], t.minDrive[type], t.maxDrive[type], t.curve[type], t.bellHz[type], t.bellDb[type], t.lowPassHz[type] };
+    return { 60.0f, 10.0f, 150.0f, 3, 600.0f, 2.0f, 3000.0f };
+}
+
+float ampCurve (int curve, float w) noexcept
+{
+    switch (curve)
+    {
+        case 0: return std::tanh (w);
+        case 1: return std::tanh (w + 0.3f) - 0.2913f;
+        case 2: return std::tanh (2.0f * std::tanh (w));
+        default:
+        {
+            const float q = juce::jlimit (-1.0f, 1.0f, w);
+            return 0.8f * q + 0.25f * (std::abs (q) - 0.5f);
+        }
+    }
+}
+
+void AmpStage::prepare (double oversampledRate) noexcept
+{
+    sampleRate = oversampledRate;
+    for (auto* f : { &highPass, &bell, &lowPass1, &lowPass2 })
+        f->prepare (oversampledRate);
+    resetSmoother (mix, oversampledRate);
+    resetSmoother (driveFactor, oversampledRate);
+    inPower = outPower = 1.0e-6f;
+    makeup = 1.0f;
+    lastType = -1;
+    firstBlock = true;
+}
+
+void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
+{
+    // Every type outside the table is FUZZ, so compare rows, not raw values: a raw -1 would look unchanged.
+    const int type = (unsigned) settings.ampType < 4u ? settings.ampType : 4;
+    const auto row = ampRow (type);
+
+    if (type != lastType)
+    {
+        lastType = type;
+        highPass.setHighPass (highPass.limitHz (row.highPassHz), Svf::butterworth2);
+        bell.setBell (bell.limitHz (row.bellHz), 0.8f, row.bellDb);
+        lowPass1.setLowPass (lowPass1.limitHz (row.lowPassHz), Svf::butterworth4a);
+        lowPass2.setLowPass (lowPass2.limitHz (row.lowPassHz), Svf::butterworth4b);
+    }
+
+    const float driveTarget = row.minDrive * std::pow (row.maxDrive / row.minDrive, settings.input);
+
+    if (firstBlock)
+    {
+        mix.setCurrentAndTargetValue (settings.ampMix);
+        driveFactor.setCurrentAndTargetValue (driveTarget);
+        firstBlock = false;
+    }
+    mix.setTargetValue (settings.ampMix);
+    driveFactor.setTargetValue (driveTarget);
+
+    if (settings.ampMix < activityThreshold && ! mix.isSmoothing() && mix.getCurrentValue() < activityThreshold)
+        return;
+
+    const float coef = onePoleCoef (sampleRate, 0.3);
+    const int numChannels = juce::jmin ((int) block.getNumChannels(), 2);
+    const size_t numSamples = block.getNumSamples();
+    float* channel[2] = { numChannels > 0 ? block.getChannelPointer (0) : nullptr,
+                          numChannels > 1 ? block.getChannelPointer (1) : nullptr };
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const float m = mix.getNextValue();
+        const float dr = driveFactor.getNextValue();
+
+        float wet[2] = { 0.0f, 0.0f };
+        float in = 0.0f, out = 0.0f;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float x = channel[ch][i];
+            const float w = dr * highPass.processSample (x, ch);
+            const float s = ampCurve (row.curve, w);
+            wet[ch] = lowPass2.processSample (lowPass1.processSample (bell.processSample (s, ch), ch), ch);
+            in += x * x;
+            out += wet[ch] * wet[ch];
+        }
+
+        inPower = in + coef * (inPower - in);
+        outPower = out + coef * (outPower - out);
+        const float target = juce::jlimit (0.02f, 8.0f, std::sqrt ((inPower + 1.0e-9f) / (outPower + 1.0e-9f)));
+        makeup = target + 0.999f * (makeup - target);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float x = channel[ch][i];
+            channel[ch][i] = x + m * (wet[ch] * makeup - x);
+        }
+    }
+}
+}

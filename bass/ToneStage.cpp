@@ -1,0 +1,131 @@
+#include "ToneStage.h"
+
+namespace kbass
+{
+const BandCompressor::Values ToneStage::lowBandValues { 0.002, 0.060, -6.0f, -24.0f, 0.75f, 0.012, 0.160 };
+const BandCompressor::Values ToneStage::lowMidBandValues { 0.002, 0.060, -14.0f, -26.0f, 0.75f, 0.012, 0.160 };
+const Enhancer::Values ToneStage::enhancerValues { 0.005, 0.080 };
+const BusCompressor::Values ToneStage::busValues { 0.0005, 0.040, 0.0f, -30.0f, 2.0f, 4.0f, 6.0f, 0.010, 0.130, { 0.4, 0.3, 40.0f, 1.0e-7f } };
+
+void ToneStage::prepare (double rate) noexcept
+{
+    sampleRate = rate;
+    for (auto* f : { &lowEq, &lowMidEq, &midEq, &brightEq, &lowComp.filter, &lowMidComp.filter,
+                     &enhancer.source, &enhancer.highPass, &enhancer.lowPass })
+        f->prepare (rate);
+
+    for (auto* s : { &lowGainDb, &lowMidGainDb, &midGainDb, &brightGainDb, &enhanceAmount })
+        resetSmoother (*s, rate);
+    for (auto* s : { &lowMidFreqHz, &midToneHz, &lowFreqHz })
+        resetSmoother (*s, rate);
+
+    enhancer.source.setLowPass (enhancer.source.limitHz (110.0f), Svf::butterworth2);
+    enhancer.highPass.setHighPass (enhancer.highPass.limitHz (140.0f), Svf::butterworth2);
+    enhancer.lowPass.setLowPass (enhancer.lowPass.limitHz (1200.0f), Svf::butterworth2);
+    lowComp.filter.setLowPass (lowComp.filter.limitHz (150.0f), Svf::butterworth2);
+
+    lowComp.reset();
+    lowMidComp.reset();
+    enhancer.reset();
+    bus.reset();
+    firstBlock = true;
+}
+
+void ToneStage::updateEq() noexcept
+{
+    lowEq.setLowShelf (lowEq.clampHz (lowFreqHz.getCurrentValue()), lowGainDb.getCurrentValue());
+    lowMidEq.setBell (lowMidEq.clampHz (lowMidFreqHz.getCurrentValue()), 1.0f, lowMidGainDb.getCurrentValue());
+    midEq.setBell (midEq.clampHz (midToneHz.getCurrentValue()), 0.9f, midGainDb.getCurrentValue());
+    brightEq.setHighShelf (brightEq.limitHz (brightHz), brightGainDb.getCurrentValue());
+    lowMidComp.filter.setBandPass (lowMidComp.filter.clampHz (lowMidFreqHz.getCurrentValue()), 0.8333333f);
+}
+
+ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Settings& s) noexcept
+{
+    const float brightTarget = s.bright ? brightDb : 0.0f;
+    if (firstBlock)
+    {
+        lowGainDb.setCurrentAndTargetValue (s.low);
+        lowMidGainDb.setCurrentAndTargetValue (s.lowMid);
+        midGainDb.setCurrentAndTargetValue (s.mid);
+        brightGainDb.setCurrentAndTargetValue (brightTarget);
+        enhanceAmount.setCurrentAndTargetValue (s.enhance);
+        lowMidFreqHz.setCurrentAndTargetValue (s.lowMidFreq);
+        lowFreqHz.setCurrentAndTargetValue (s.lowFreq);
+        midToneHz.setCurrentAndTargetValue (s.midTone);
+        firstBlock = false;
+        coeffsDirty = true;
+    }
+    lowGainDb.setTargetValue (s.low);
+    lowMidGainDb.setTargetValue (s.lowMid);
+    midGainDb.setTargetValue (s.mid);
+    brightGainDb.setTargetValue (brightTarget);
+    enhanceAmount.setTargetValue (s.enhance);
+    lowMidFreqHz.setTargetValue (s.lowMidFreq);
+    lowFreqHz.setTargetValue (s.lowFreq);
+    midToneHz.setTargetValue (s.midTone);
+
+    lowComp.beginBlock (sampleRate, s.lowComp);
+    lowMidComp.beginBlock (sampleRate, s.lowMidComp);
+    enhancer.beginBlock (sampleRate);
+    bus.beginBlock (sampleRate, s.compress);
+
+    const int nc = juce::jmin ((int) block.getNumChannels(), 2);
+    const int numSamples = (int) block.getNumSamples();
+    float* channel[2] = { nc > 0 ? block.getChannelPointer (0) : nullptr, nc > 1 ? block.getChannelPointer (1) : nullptr };
+
+    for (int start = 0; start < numSamples; start += 16)
+    {
+        const int len = juce::jmin (16, numSamples - start);
+
+        bool ramping = false;
+        for (auto* sm : { &lowGainDb, &lowMidGainDb, &midGainDb, &brightGainDb })
+        {
+            ramping = ramping || sm->isSmoothing();
+            sm->skip (len);
+        }
+        for (auto* sm : { &lowMidFreqHz, &midToneHz, &lowFreqHz })
+        {
+            ramping = ramping || sm->isSmoothing();
+            sm->skip (len);
+        }
+        if (coeffsDirty || ramping)
+        {
+            updateEq();
+            coeffsDirty = false;
+        }
+
+        enhanceAmount.skip (len);
+        const float e = enhanceAmount.getCurrentValue();
+
+        const bool lowOn = std::abs (lowGainDb.getCurrentValue()) > 0.01f;
+        const bool lowMidOn = std::abs (lowMidGainDb.getCurrentValue()) > 0.01f;
+        const bool midOn = std::abs (midGainDb.getCurrentValue()) > 0.01f;
+        const bool brightOn = brightGainDb.getCurrentValue() > 0.001f;
+
+        for (int i = start; i < start + len; ++i)
+        {
+            float frame[2] = { 0.0f, 0.0f };
+            for (int ch = 0; ch < nc; ++ch)
+            {
+                float x = channel[ch][i];
+                if (lowOn)    x = lowEq.processSample (x, ch);
+                if (lowMidOn) x = lowMidEq.processSample (x, ch);
+                if (midOn)    x = midEq.processSample (x, ch);
+                if (brightOn) x = brightEq.processSample (x, ch);
+                x = lowComp.processSample (x, ch, nc);
+                x = lowMidComp.processSample (x, ch, nc);
+                x = enhancer.processSample (x, ch, e);
+                frame[ch] = x;
+            }
+            bus.processFrame (frame, nc);
+            for (int ch = 0; ch < nc; ++ch)
+                channel[ch][i] = frame[ch];
+        }
+    }
+
+    lowComp.endBlock();
+    lowMidComp.endBlock();
+    return { lowComp.meterDb, lowMidComp.meterDb, bus.meterDb };
+}
+}

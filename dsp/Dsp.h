@@ -1,0 +1,38 @@
+#pragma once
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <cmath>
+
+// Small pieces every stage uses: 30 ms parameter smoothers, one-pole followers and the activity test.
+namespace kbass
+{
+using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+using MultiplicativeSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+
+constexpr double smoothingSeconds = 0.03;
+
+// Rests the smoother on its present target with ramps of floor(0.03 x rate) steps.
+template <typename Smoother>
+void resetSmoother (Smoother& s, double rate) noexcept
+{
+    s.reset (rate, smoothingSeconds);
+}
+
+// An amount of 0..1 counts as on above this.
+constexpr float activityThreshold = 0.0005f;
+inline bool isOn (float amount) noexcept { return amount > activityThreshold; }
+
+// One-pole coefficient of a time constant in seconds: computed in double, used in float.
+inline float onePoleCoef (double rate, double seconds) noexcept
+{
+    return (float) std::exp (-1.0 / (rate * seconds));
+}
+
+// The attack coefficient applies while the input is above the state, the release one otherwise.
+inline void follow (float& y, float v, float attack, float release) noexcept
+{
+    const float coef = v > y ? attack : release;
+    y = v + coef * (y - v);
+}
+
+inline float gainToDb (float g) noexcept { return 20.0f * std::log10 (std::fmax (g, 1.0e-9f)); }
+}

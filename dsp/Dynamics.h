@@ -1,0 +1,118 @@
+#pragma once
+#include "Dsp.h"
+#include "Svf.h"
+
+// Dynamics sub-blocks of the tone sections. Each is one algorithm with a small table of values that
+// every plug-in fills in with its own numbers; times are in seconds, levels in dB, amounts 0..1.
+// The owner calls beginBlock once per block (coefficients at the block's rate), then works frame by frame.
+namespace kbass
+{
+// Downward compression of one filtered band, added back into the signal. The level is linked across
+// channels and the reduction moves once per frame, when the frame's last channel is processed.
+struct BandCompressor
+{
+    struct Values
+    {
+        double envelopeAttack, envelopeRelease;
+        float thresholdAtZero, thresholdPerAmount; // threshold = thresholdAtZero + thresholdPerAmount x amount
+        float slope;                               // share of the overshoot removed: ratio 1 / (1 - slope)
+        double reductionAttack, reductionRelease;
+    };
+
+    explicit BandCompressor (const Values& v) : values (v) {}
+
+    Values values;
+    Svf filter;
+    float envelope[2] = { 0.0f, 0.0f };
+    float reductionDb = 0.0f;
+
+    void reset() noexcept;
+    void beginBlock (double rate, float amount) noexcept;
+    float processSample (float x, int ch, int numChannels) noexcept;
+    void endBlock() noexcept;
+
+    bool on = false;
+    float meterDb = 0.0f; // the block's largest reduction; 0 while off
+
+private:
+    float threshold = 0.0f, envAttack = 0.0f, envRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
+};
+
+// Adds overtones of a low band: the band is normalised by its envelope, bent by a tanh and a
+// rectifier, filtered and mixed back. The source filter runs on every sample, the rest only while on.
+struct Enhancer
+{
+    struct Values
+    {
+        double envelopeAttack, envelopeRelease;
+        float normaliser = 1.5f, offset = 1.0e-4f, drive = 3.0f, rectified = 0.6f, outputGain = 1.6f;
+    };
+
+    explicit Enhancer (const Values& v) : values (v) {}
+
+    Values values;
+    Svf source, highPass, lowPass;
+    float envelope[2] = { 0.0f, 0.0f };
+
+    void reset() noexcept;
+    void beginBlock (double rate) noexcept;
+    float processSample (float x, int ch, float amount) noexcept;
+
+private:
+    float envAttack = 0.0f, envRelease = 0.0f;
+};
+
+// Restores the level a compressor took away, from slow power averages before and after its gain.
+struct AutoMakeup
+{
+    struct Values
+    {
+        double powerTime = 0.4, makeupTime = 0.3;
+        float cap = 40.0f, powerFloor = 1.0e-7f;
+    };
+
+    explicit AutoMakeup (const Values& v) : values (v) {}
+
+    Values values;
+    float inPower = 0.0f, outPower = 0.0f, makeup = 1.0f;
+
+    void reset() noexcept;
+    void beginBlock (double rate) noexcept;
+    float process (float sumOfSquares, float gain) noexcept;
+
+private:
+    float powerCoef = 0.0f, makeupCoef = 0.0f;
+};
+
+// Linked feed-forward peak compressor with a soft knee, applied to whole frames, followed by make-up.
+struct BusCompressor
+{
+    struct Values
+    {
+        double detectorAttack, detectorRelease;
+        float thresholdAtZero, thresholdPerAmount; // dB
+        float ratioAtZero, ratioPerAmount;
+        float kneeDb = 6.0f;
+        double reductionAttack, reductionRelease;
+        AutoMakeup::Values makeup;
+    };
+
+    explicit BusCompressor (const Values& v) : values (v), autoMakeup (v.makeup) {}
+
+    Values values;
+    float detectorDb = -120.0f;
+    float reductionDb = 0.0f;
+    AutoMakeup autoMakeup;
+
+    void reset() noexcept;
+    void beginBlock (double rate, float amount) noexcept;
+    void processFrame (float* frame, int numChannels) noexcept;
+
+    bool on = false;
+    float meterDb = 0.0f;
+
+private:
+    float threshold = 0.0f, slope = 0.0f;
+    float detAttack = 0.0f, detRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
+};
+}

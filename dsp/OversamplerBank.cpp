@@ -1,0 +1,34 @@
+#include "OversamplerBank.h"
+
+namespace kbass
+{
+void OversamplerBank::create (int index, int numChannels, int maxBlockSize)
+{
+    auto fresh = std::make_unique<juce::dsp::Oversampling<float>> (
+        (size_t) juce::jmax (1, numChannels), (size_t) index,
+        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+    auto* os = fresh.get();
+    std::swap (slots[(size_t) index], fresh);
+    fresh.reset();
+    os->initProcessing ((size_t) juce::jmax (1, maxBlockSize));
+}
+
+int OversamplerBank::resetAndGetLatency (int index) noexcept
+{
+    if (auto* os = at (index))
+    {
+        os->reset();
+        return juce::roundToInt (os->getLatencyInSamples());
+    }
+    return 0;
+}
+
+void createOversamplers (OversamplerBank& first, OversamplerBank& second, int numChannels, int maxBlockSize)
+{
+    for (int i = 1; i <= 3; ++i)
+    {
+        first.create (i, numChannels, maxBlockSize);
+        second.create (i, numChannels, maxBlockSize);
+    }
+}
+}

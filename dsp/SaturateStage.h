@@ -1,0 +1,30 @@
+#pragma once
+#include "Dsp.h"
+#include <juce_dsp/juce_dsp.h>
+
+// Waveshaping saturation, run inside its oversampler. The amount (0..1) sets the drive
+// t = 1 + drive x amount and the wet share; 1 / sqrt(t) keeps the level in check as the drive rises.
+// Modes: 0 SMOOTH (tanh), 1 WARM (biased tanh), 2 HARD (cubic with flat ends).
+namespace kbass
+{
+struct SaturateStage
+{
+    struct Values
+    {
+        float drive = 11.0f;
+    };
+
+    SaturateStage() = default;
+    explicit SaturateStage (const Values& v) : values (v) {}
+
+    Values values;
+    LinearSmoother amount { 0.0f };
+    bool firstBlock = true;
+
+    // Re-rating to the oversampled rate, on every oversampling switch.
+    void prepare (double oversampledRate) noexcept;
+    void process (juce::dsp::AudioBlock<float>& block, float amountTarget, int mode) noexcept;
+
+    static float curve (float x, float t, float v, int mode) noexcept;
+};
+}
