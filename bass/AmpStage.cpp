@@ -25,6 +25,12 @@ float ampCurve (int curve, float w) noexcept
     }
 }
 
+float ampDrive (int type, float input) noexcept
+{
+    const auto row = ampRow (type);
+    return row.minDrive * std::pow (row.maxDrive / row.minDrive, input);
+}
+
 void AmpStage::prepare (double oversampledRate) noexcept
 {
     sampleRate = oversampledRate;
@@ -53,7 +59,7 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
         lowPass2.setLowPass (lowPass2.limitHz (row.lowPassHz), Svf::butterworth4b);
     }
 
-    const float driveTarget = row.minDrive * std::pow (row.maxDrive / row.minDrive, settings.input);
+    const float driveTarget = ampDrive (type, settings.input);
 
     if (firstBlock)
     {

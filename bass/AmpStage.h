@@ -36,6 +36,8 @@ struct AmpRow
 
 AmpRow ampRow (int type) noexcept;
 float ampCurve (int curve, float w) noexcept;
+// The drive factor that `input` (0..1) selects within the type's range.
+float ampDrive (int type, float input) noexcept;
 
 struct AmpStage
 {

@@ -1,0 +1,230 @@
+#include "bass/PluginProcessor.h"
+#include "bass/Presets.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+float valueOf (KelvoBassProcessor& p, const char* id)
+{
+    return p.apvts.getRawParameterValue (id)->load();
+}
+
+juce::MemoryBlock save (KelvoBassProcessor& p)
+{
+    juce::MemoryBlock m;
+    p.getStateInformation (m);
+    return m;
+}
+
+juce::String xmlText (const juce::MemoryBlock& m)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (m.getData()) + 8, (int) m.getSize() - 9);
+}
+
+juce::MemoryBlock blobOf (const juce::String& xml)
+{
+    juce::MemoryBlock m;
+    juce::MemoryOutputStream out (m, false);
+    out.writeInt (0x21324356);
+    out.writeInt ((int) xml.getNumBytesAsUTF8());
+    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return m;
+}
+
+struct GestureCounter : juce::AudioProcessorListener
+{
+    int begins = 0, ends = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
+};
+}
+
+TEST (Programs, NamesAndClampedIndexes)
+{
+    KelvoBassProcessor p;
+    EXPECT_EQ (p.getNumPrograms(), 8);
+    const char* names[] = { "Default", "Clean DI Polish", "Fingerstyle Warm", "Pick Rock",
+                            "Metal Grind", "Fuzz Wall", "Slap Bright", "Sub Synth" };
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (p.getProgramName (i), names[i]);
+    EXPECT_EQ (p.getProgramName (8), "");
+    EXPECT_EQ (p.getProgramName (-1), "");
+
+    p.setCurrentProgram (-3);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    p.setCurrentProgram (99);
+    EXPECT_EQ (p.getCurrentProgram(), 7);
+    EXPECT_FLOAT_EQ (valueOf (p, "lowFreq"), 60.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "enhance"), 0.5f);
+    p.changeProgramName (7, "Mine");
+    EXPECT_EQ (p.getProgramName (7), "Sub Synth");
+}
+
+TEST (Programs, EveryPresetSetsItsValuesAndLeavesOversampling)
+{
+    KelvoBassProcessor p;
+    auto* os = p.apvts.getParameter ("oversampling");
+    os->setValueNotifyingHost (os->convertTo0to1 (3.0f));
+    for (int i = 0; i < 8; ++i)
+    {
+        p.loadPreset (i);
+        const auto& preset = kbass::presets()[(size_t) i];
+        float values[kbass::numPresetParameters];
+        kbass::presetValues (preset, values);
+        for (int k = 0; k < kbass::numPresetParameters; ++k)
+            EXPECT_NEAR (valueOf (p, kbass::presetParameterIds[k]), values[k], 1e-4f) << preset.name << " " << kbass::presetParameterIds[k];
+        EXPECT_EQ (valueOf (p, "oversampling"), 3.0f);
+    }
+}
+
+TEST (Programs, DefaultHoldsTheLayoutDefaults)
+{
+    KelvoBassProcessor fresh;
+    KelvoBassProcessor loaded;
+    loaded.loadPreset (4);
+    loaded.loadPreset (0);
+    for (auto* param : fresh.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (param);
+        EXPECT_NEAR (loaded.apvts.getParameter (ranged->getParameterID())->getValue(), ranged->getValue(), 1e-6f) << ranged->getParameterID();
+    }
+}
+
+TEST (Programs, BrightFollowsPresetsAndEachParameterIsItsOwnGesture)
+{
+    KelvoBassProcessor p;
+    GestureCounter g;
+    p.addListener (&g);
+    p.loadPreset (3);
+    EXPECT_EQ (valueOf (p, "bright"), 1.0f);
+    EXPECT_EQ (g.begins, 20);
+    EXPECT_EQ (g.ends, 20);
+    p.loadPreset (0);
+    EXPECT_EQ (valueOf (p, "bright"), 0.0f);
+    p.removeListener (&g);
+}
+
+TEST (State, BlobLayoutByteForByte)
+{
+    KelvoBassProcessor p;
+    p.loadPreset (5);
+    const auto m = save (p);
+    const auto* bytes = static_cast<const uint8_t*> (m.getData());
+    ASSERT_GT (m.getSize(), 9u);
+    EXPECT_EQ (bytes[0], 0x56);
+    EXPECT_EQ (bytes[1], 0x43);
+    EXPECT_EQ (bytes[2], 0x32);
+    EXPECT_EQ (bytes[3], 0x21);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (uint32_t) m.getSize() - 9);
+    EXPECT_EQ (bytes[m.getSize() - 1], 0);
+
+    const auto text = xmlText (m);
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KelvoBass "));
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    EXPECT_EQ ((int) text.getNumBytesAsUTF8(), (int) m.getSize() - 9);
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getIntAttribute ("preset", -1), 5);
+    EXPECT_EQ (xml->getNumChildElements(), 21);
+    auto* hiCut = xml->getChildByAttribute ("id", "hiCut");
+    ASSERT_NE (hiCut, nullptr);
+    EXPECT_EQ (hiCut->getTagName(), "PARAM");
+    EXPECT_FLOAT_EQ ((float) hiCut->getDoubleAttribute ("value"), 6000.0f);
+}
+
+TEST (State, RoundTripIntoFreshInstanceIsIdentical)
+{
+    KelvoBassProcessor a;
+    a.loadPreset (4);
+    a.apvts.getParameter ("output")->setValueNotifyingHost (0.25f);
+    const auto first = save (a);
+    KelvoBassProcessor b;
+    b.setStateInformation (first.getData(), (int) first.getSize());
+    EXPECT_EQ (b.getCurrentProgram(), 4);
+    EXPECT_EQ (save (b), first);
+}
+
+TEST (State, AcceptedVariants)
+{
+    KelvoBassProcessor source;
+    source.loadPreset (6);
+    const auto text = xmlText (save (source));
+
+    {
+        KelvoBassProcessor p;
+        const auto lower = blobOf (text.replace ("<KelvoBass ", "<kelvobass ").replace ("</KelvoBass>", "</kelvobass>"));
+        p.setStateInformation (lower.getData(), (int) lower.getSize());
+        EXPECT_EQ (p.getCurrentProgram(), 6);
+        EXPECT_FLOAT_EQ (valueOf (p, "midTone"), 2500.0f);
+    }
+    {
+        KelvoBassProcessor p;
+        p.loadPreset (2);
+        const auto noPreset = blobOf (text.replace ("preset=\"6\"", ""));
+        p.setStateInformation (noPreset.getData(), (int) noPreset.getSize());
+        EXPECT_EQ (p.getCurrentProgram(), 0);
+        EXPECT_FLOAT_EQ (valueOf (p, "midTone"), 2500.0f);
+    }
+    {
+        KelvoBassProcessor p;
+        const auto twelve = blobOf (text.replace ("preset=\"6\"", "preset=\"12\""));
+        p.setStateInformation (twelve.getData(), (int) twelve.getSize());
+        EXPECT_EQ (p.getCurrentProgram(), 12);
+    }
+}
+
+TEST (State, RejectedBlobsChangeNothing)
+{
+    KelvoBassProcessor source;
+    source.loadPreset (5);
+    const auto good = save (source);
+    const auto text = xmlText (good);
+
+    juce::MemoryBlock shortBlob (good.getData(), 8);
+    auto otherMagic = good;
+    static_cast<uint8_t*> (otherMagic.getData())[0] = 0x57;
+    auto zeroLength = good;
+    std::memset (static_cast<uint8_t*> (zeroLength.getData()) + 4, 0, 4);
+    auto negativeLength = good;
+    std::memset (static_cast<uint8_t*> (negativeLength.getData()) + 4, 0xff, 4);
+    const auto broken = blobOf (text.substring (0, text.length() / 2));
+    const auto drums = blobOf (text.replace ("KelvoBass", "KelvoDrums"));
+
+    const juce::MemoryBlock* rejected[] = { &shortBlob, &otherMagic, &zeroLength, &negativeLength, &broken, &drums };
+    for (const auto* blob : rejected)
+    {
+        KelvoBassProcessor p;
+        p.loadPreset (3);
+        const auto before = save (p);
+        p.setStateInformation (blob->getData(), (int) blob->getSize());
+        EXPECT_EQ (p.getCurrentProgram(), 3);
+        EXPECT_EQ (save (p), before);
+    }
+
+    KelvoBassProcessor p;
+    p.setStateInformation (nullptr, 0);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+}
+
+TEST (State, NonFiniteValuesFallBackToDefaults)
+{
+    KelvoBassProcessor source;
+    source.loadPreset (4);
+    auto text = xmlText (save (source));
+    auto xml = juce::parseXML (text);
+    xml->getChildByAttribute ("id", "output")->setAttribute ("value", "nan");
+    xml->getChildByAttribute ("id", "limit")->setAttribute ("value", "inf");
+    juce::MemoryBlock m;
+    juce::AudioProcessor::copyXmlToBinary (*xml, m);
+
+    KelvoBassProcessor p;
+    p.setStateInformation (m.getData(), (int) m.getSize());
+    EXPECT_EQ (valueOf (p, "output"), 0.0f);
+    EXPECT_EQ (valueOf (p, "limit"), 0.0f);
+    EXPECT_FLOAT_EQ (valueOf (p, "midTone"), 1500.0f);
+}

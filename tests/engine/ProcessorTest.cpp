@@ -1,0 +1,184 @@
+#include "bass/PluginProcessor.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+struct LatencyCounter : juce::AudioProcessorListener
+{
+    int latencyChanges = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
+    {
+        if (d.latencyChanged)
+            ++latencyChanges;
+    }
+};
+
+void setChoice (KelvoBassProcessor& p, const char* id, int index)
+{
+    auto* param = p.apvts.getParameter (id);
+    param->setValueNotifyingHost (param->convertTo0to1 ((float) index));
+}
+
+void run (KelvoBassProcessor& p, juce::AudioBuffer<float>& b)
+{
+    juce::MidiBuffer midi;
+    p.processBlock (b, midi);
+}
+
+int oversamplerLatency (int factor)
+{
+    juce::dsp::Oversampling<float> os (2, (size_t) factor, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+    os.initProcessing (512);
+    return juce::roundToInt (os.getLatencyInSamples());
+}
+
+juce::AudioBuffer<float> signal (int channels, int samples, float level)
+{
+    juce::AudioBuffer<float> b (channels, samples);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+            b.setSample (ch, i, level * std::sin (0.05f * (float) (i + 13 * ch)));
+    return b;
+}
+}
+
+TEST (Processor, LatencyRule)
+{
+    struct Case { double rate; int lookahead; };
+    for (auto c : { Case { 44100.0, 66 }, Case { 48000.0, 72 } })
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            KelvoBassProcessor p;
+            setChoice (p, "oversampling", i);
+            p.prepareToPlay (c.rate, 512);
+            const int expected = c.lookahead + (i == 0 ? 0 : 2 * oversamplerLatency (i));
+            EXPECT_EQ (p.getLatencySamples(), expected) << c.rate << " " << i;
+        }
+    }
+}
+
+TEST (Processor, OversamplingSwitchAtNextBlockRestartsOnlyAmpAndSaturation)
+{
+    KelvoBassProcessor p;
+    LatencyCounter counter;
+    p.addListener (&counter);
+    p.prepareToPlay (44100.0, 256);
+    setChoice (p, "compress", 1);
+    setChoice (p, "ampMix", 1);
+    auto b = signal (2, 256, 0.8f);
+    run (p, b);
+    const int before = p.getLatencySamples();
+    const auto detector = p.toneStage.bus.detectorDb;
+    const auto writePos = p.outputStage.limiter.writePos;
+    const auto cutState = p.cutStage.hp1.ic1eq[0];
+    counter.latencyChanges = 0;
+
+    // 4X and 8X have the same whole-sample latency, so switch to 1X to see a change reported.
+    setChoice (p, "oversampling", 0);
+    EXPECT_EQ (p.getLatencySamples(), before);
+    p.updateOversampling (0);
+    EXPECT_EQ (p.oversamplingIndex, 0);
+    EXPECT_EQ (p.getLatencySamples(), 66);
+    EXPECT_EQ (counter.latencyChanges, 1);
+    EXPECT_TRUE (p.ampStage.firstBlock);
+    EXPECT_EQ (p.ampStage.makeup, 1.0f);
+    EXPECT_EQ (p.ampStage.sampleRate, 44100.0);
+    EXPECT_TRUE (p.saturateStage.firstBlock);
+    EXPECT_EQ (p.toneStage.bus.detectorDb, detector);
+    EXPECT_EQ (p.outputStage.limiter.writePos, writePos);
+    EXPECT_EQ (p.cutStage.hp1.ic1eq[0], cutState);
+
+    run (p, b);
+    EXPECT_EQ (counter.latencyChanges, 1); // the same choice again reports nothing
+    p.removeListener (&counter);
+}
+
+TEST (Processor, OutOfRangeOversamplingIsClamped)
+{
+    KelvoBassProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    p.updateOversampling (9);
+    EXPECT_EQ (p.oversamplingIndex, 3);
+    p.updateOversampling (-4);
+    EXPECT_EQ (p.oversamplingIndex, 0);
+    EXPECT_EQ (p.getLatencySamples(), 72);
+}
+
+TEST (Processor, MonoMetersMirrorLeftPeak)
+{
+    KelvoBassProcessor p;
+    p.setPlayConfigDetails (1, 1, 44100.0, 128);
+    ASSERT_EQ (p.getTotalNumOutputChannels(), 1);
+    p.prepareToPlay (44100.0, 128);
+    auto b = signal (1, 128, 0.5f);
+    for (int i = 0; i < 4; ++i)
+        run (p, b);
+    const float left = p.outputPeakLeft.load();
+    EXPECT_GT (left, 0.0f);
+    EXPECT_EQ (p.outputPeakRight.load(), left);
+}
+
+TEST (Processor, MetersHoldTheMaximumUntilTaken)
+{
+    KelvoBassProcessor p;
+    p.prepareToPlay (44100.0, 128);
+    auto loud = signal (2, 128, 0.7f);
+    auto quiet = signal (2, 128, 0.1f);
+    run (p, loud);
+    run (p, quiet);
+    EXPECT_NEAR (p.inputPeak.load(), 0.7f, 1e-3f);
+    EXPECT_NEAR (p.inputPeak.exchange (0.0f), 0.7f, 1e-3f);
+    EXPECT_EQ (p.inputPeak.load(), 0.0f);
+    auto quietAgain = signal (2, 128, 0.1f); // the first one now holds output
+    run (p, quietAgain);
+    EXPECT_NEAR (p.inputPeak.load(), 0.1f, 1e-3f);
+}
+
+TEST (Processor, BusLayouts)
+{
+    KelvoBassProcessor p;
+    using CS = juce::AudioChannelSet;
+    auto layout = [] (CS in, CS out) {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::mono())));
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::stereo(), CS::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::stereo(), CS::mono())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::create5point1(), CS::create5point1())));
+}
+
+TEST (Processor, IdentityAndTrivialOverrides)
+{
+    KelvoBassProcessor p;
+    EXPECT_EQ (p.getName(), "Dravik KELVO BASS");
+    EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
+    EXPECT_FALSE (p.acceptsMidi());
+    EXPECT_FALSE (p.producesMidi());
+    EXPECT_FALSE (p.isMidiEffect());
+    EXPECT_TRUE (p.hasEditor());
+    EXPECT_EQ (p.getBus (true, 0)->getName(), "Input");
+    EXPECT_EQ (p.getBus (false, 0)->getName(), "Output");
+}
+
+TEST (Processor, BlockBeforePrepareAndLongerThanPreparedAreSafe)
+{
+    KelvoBassProcessor p;
+    auto b = signal (2, 300, 1.5f);
+    run (p, b);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LE (b.getMagnitude (ch, 0, 300), 0.966f);
+
+    p.prepareToPlay (44100.0, 64);
+    auto big = signal (2, 1000, 1.5f);
+    run (p, big);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_TRUE (std::isfinite (big.getSample (ch, i)));
+    EXPECT_LE (big.getMagnitude (0, 0, 1000), 0.966f);
+}
