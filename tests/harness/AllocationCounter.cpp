@@ -5,6 +5,7 @@
 #include <cxxabi.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -24,14 +25,40 @@ thread_local long counted = 0;
 thread_local int firstDepth = 0;
 thread_local void* firstFrames[maxFrames];
 
+// Our plug-ins' code is built with hidden symbols, so backtrace_symbols shows "file(+0x1234)": ask addr2line.
+std::string functionAt (const std::string& file, const std::string& offset)
+{
+    const auto command = "addr2line -Cfe '" + file + "' " + offset + " 2>/dev/null";
+    std::string name;
+    if (FILE* pipe = popen (command.c_str(), "r"))
+    {
+        char text[512];
+        if (fgets (text, sizeof (text), pipe) != nullptr)
+            name = text;
+        pclose (pipe);
+    }
+    while (! name.empty() && (name.back() == '\n' || name.back() == '\r'))
+        name.pop_back();
+    return name == "??" ? std::string() : name;
+}
+
 // backtrace_symbols writes "file(mangled+0x12) [0x...]"; the mangled part is made readable.
 std::string demangled (const char* frame)
 {
     std::string line (frame);
     const auto open = line.find ('(');
     const auto plus = line.find ('+', open);
-    if (open == std::string::npos || plus == std::string::npos || plus == open + 1)
+    if (open == std::string::npos || plus == std::string::npos)
         return line;
+
+    if (plus == open + 1)
+    {
+        const auto close = line.find (')', plus);
+        const auto name = functionAt (line.substr (0, open), line.substr (plus + 1, close - plus - 1));
+        if (! name.empty())
+            line.insert (open + 1, name);
+        return line;
+    }
 
     int status = 0;
     const auto mangled = line.substr (open + 1, plus - open - 1);
