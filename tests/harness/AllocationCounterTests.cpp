@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <new>
 #include <thread>
@@ -16,6 +17,7 @@ namespace
 {
 // Kept out of the optimiser's sight, so no allocation below can be elided.
 void* volatile escape = nullptr;
+volatile float sink = 0.0f;
 
 long heapCallsOf (void (*work)())
 {
@@ -51,7 +53,7 @@ TEST (AllocationCounter, SeesEveryAllocationFunction)
         { "std::vector", [] { std::vector<float> v (100); escape = v.data(); }, 2 },
         { "juce::HeapBlock", [] { juce::HeapBlock<float> block (100); escape = block.get(); }, 2 },
         { "delete of nullptr", [] { delete static_cast<int*> (escape = nullptr); }, 0 },
-        { "no heap at all", [] { float local[64] = {}; escape = local; }, 0 },
+        { "no heap at all", [] { std::array<float, 64> local {}; local[3] = 1.0f; sink = local[3]; }, 0 },
     };
 
     for (const auto& c : cases)

@@ -401,7 +401,17 @@ TEST_P (ProcessorHarness, BlockSizesDoNotChangeTheOutput)
             done += n;
         }
         EXPECT_CLEAN (runner);
-        return runner.output (channels - 1);
+        std::vector<std::vector<float>> output;
+        for (int ch = 0; ch < channels; ++ch)
+            output.push_back (runner.output (ch));
+        return output;
+    };
+
+    auto same = [] (const std::vector<std::vector<float>>& expected, const std::vector<std::vector<float>>& actual) {
+        for (size_t ch = 0; ch < expected.size(); ++ch)
+            if (auto result = sameOutput (expected[ch], actual[ch], 1.0e-5f); ! result)
+                return result << " on channel " << ch;
+        return ::testing::AssertionSuccess();
     };
 
     const int lastProgram = variant.create()->getNumPrograms() - 1;
@@ -414,7 +424,7 @@ TEST_P (ProcessorHarness, BlockSizesDoNotChangeTheOutput)
             for (int size : { 1, 2, 3, 16, 17, 64, 511, 513, 1024, 2048, 4096, 8192 })
             {
                 SCOPED_TRACE ("blocks of " + std::to_string (size));
-                EXPECT_TRUE (sameOutput (reference, render (channels, program, [size] { return size; }), 1.0e-5f));
+                EXPECT_TRUE (same (reference, render (channels, program, [size] { return size; })));
             }
 
             juce::Random random (1234);
@@ -422,7 +432,7 @@ TEST_P (ProcessorHarness, BlockSizesDoNotChangeTheOutput)
                 const auto pick = random.nextInt (4);
                 return pick == 0 ? random.nextInt (maxBlock + 1) : pick == 1 ? random.nextInt (4) : random.nextInt (700);
             });
-            EXPECT_TRUE (sameOutput (reference, varying, 1.0e-5f)) << "blocks of changing size";
+            EXPECT_TRUE (same (reference, varying)) << "blocks of changing size";
         }
 }
 
