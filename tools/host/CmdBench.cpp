@@ -1,0 +1,55 @@
+#include "Audio.h"
+#include "Bundle.h"
+#include "Commands.h"
+#include "Params.h"
+#include "Signals.h"
+
+namespace khost
+{
+int runBench (const juce::StringArray& words)
+{
+    const Args args (words, { "seconds", "program", "param" }, { "json" });
+    if (args.positional().isEmpty())
+        throw HostError ("bench needs at least one BUNDLE");
+    const double seconds = args.doubleValue ("seconds", 20.0, 0.1, 3600.0);
+    constexpr double rate = 48000.0;
+    const int sizes[] = { 64, 512 };
+
+    // Load every bundle first, so a bad path fails before minutes of measuring.
+    std::vector<std::unique_ptr<Bundle>> bundles;
+    for (auto& path : args.positional())
+        bundles.push_back (std::make_unique<Bundle> (path));
+
+    juce::Array<juce::var> rows;
+    for (auto& bundle : bundles)
+    {
+        const auto demo = signals::demoFor (bundle->name(), rate);
+        const int length = (int) (seconds * rate);
+        juce::AudioBuffer<float> signal (2, length);
+        for (int pos = 0; pos < length; pos += demo.getNumSamples())
+            for (int ch = 0; ch < 2; ++ch)
+                signal.copyFrom (ch, pos, demo, ch, 0, std::min (demo.getNumSamples(), length - pos));
+
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("bundle", bundle->title());
+        juce::String line = bundle->title().paddedRight (' ', 24);
+        for (int size : sizes)
+        {
+            auto instance = bundle->create (rate, size);
+            prepare (*instance, 2, rate, size);
+            const ParamSet params (*bundle, *instance);
+            applySettings (*instance, params, args, 2, size);
+            const auto result = render (*instance, signal, size, false);
+            const double percent = 100.0 * result.seconds / seconds;
+            o->setProperty ("block" + juce::String (size), percent);
+            line << "  block " << size << ": " << juce::String (percent, 2).paddedLeft (' ', 6) << "% of a core";
+        }
+        rows.add (o);
+        if (! args.has ("json"))
+            print (line + "  (48000 Hz stereo, " + juce::String (seconds, 1) + " s of " + signals::demoNameFor (bundle->name()) + ")");
+    }
+    if (args.has ("json"))
+        printJson (rows);
+    return 0;
+}
+}

@@ -1,0 +1,108 @@
+#include "Commands.h"
+#include <juce_events/juce_events.h>
+#include <cstdio>
+
+namespace khost
+{
+namespace
+{
+const Command commands[] = {
+    { "info", "info BUNDLE [--rate HZ] [--block N] [--json]",
+      "Name, format, buses and accepted layouts, latency, tail, every parameter (ID, name, range, default,\n"
+      "label, text of the default) and every program.",
+      runInfo },
+    { "render", "render BUNDLE [IN.wav] OUT.wav [--program N] [--param ID=VALUE]... [--rate HZ] [--block N]\n"
+                "       [--no-compensation] [--json]",
+      "Processes IN.wav (WAV or AIFF, 1 or 2 channels, at its own rate) or, without IN.wav, the built-in demo\n"
+      "for the plug-in (a bass line for KELVO BASS) at --rate (default 48000). Writes 32-bit float WAV.\n"
+      "The output is shifted by the reported latency so it lines up with the input, unless\n"
+      "--no-compensation. Prints one summary line: input and output peak and RMS, latency, real-time factor.",
+      runRender },
+    { "latency", "latency BUNDLE [--rate HZ]... [--block N] [--param-id ID] [--json]",
+      "For each choice of the oversampling parameter (--param-id, default \"oversampling\") and each rate\n"
+      "(default 44100 and 48000): the latency the plug-in reports beside the delay of an impulse through it,\n"
+      "each in a fresh instance. Exits 2 when any pair differs.",
+      runLatency },
+    { "bench", "bench BUNDLE... [--seconds S] [--program N] [--param ID=VALUE]... [--json]",
+      "Percent of one core at 48000 Hz stereo for block sizes 64 and 512 on the plug-in's demo signal,\n"
+      "one line per bundle (any LV2 or VST3 bundle, not only ours). --seconds of audio per size, default 20.",
+      runBench },
+    { "state", "state BUNDLE [--program N] [--param ID=VALUE]... [--json]",
+      "Saves the state (after the given program and parameters; by default the last program and every\n"
+      "continuous parameter moved), restores it into a fresh instance and saves again: the blobs must be\n"
+      "identical. Then feeds truncated, corrupted and foreign blobs, each of which must leave every\n"
+      "parameter and the saved state unchanged. Exits 2 when a check fails.",
+      runState },
+};
+
+void printHelp()
+{
+    std::printf ("kelvo-host: loads built VST3 and LV2 plug-in bundles and renders, measures and checks them.\n\n"
+                 "usage: kelvo-host COMMAND ARGS...   (kelvo-host COMMAND --help for one command)\n\n");
+    for (auto& c : commands)
+        std::printf ("  %s\n", c.synopsis);
+    std::printf ("\nBUNDLE is a .vst3 or .lv2 bundle folder. Parameters are named by ID: the plug-in's own string ID\n"
+                 "where the format lets a host find it (always for LV2; for VST3 from the IDs in the plug-in's saved\n"
+                 "state), else the format's number; `info` lists them. VALUE is in the parameter's own units: a\n"
+                 "number the plug-in itself converts (Hz, dB, 0..1 for amounts), a choice's item text in any case or\n"
+                 "its index (0 first), or on/off for a switch. Values outside the range are refused, not clamped.\n"
+                 "--program N selects host program N (0 first) before any --param is applied.\n"
+                 "Errors print one line and exit 1; failed checks exit 2; nothing is half-written.\n");
+}
+
+void printCommandHelp (const Command& c)
+{
+    std::printf ("usage: kelvo-host %s\n\n%s\n", c.synopsis, c.help);
+}
+}
+
+void print (const juce::String& line)
+{
+    std::printf ("%s\n", line.toRawUTF8());
+    std::fflush (stdout);
+}
+
+void printJson (const juce::var& value)
+{
+    print (juce::JSON::toString (value, false, 6));
+}
+}
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray words;
+    for (int i = 1; i < argc; ++i)
+        words.add (juce::String::fromUTF8 (argv[i]));
+
+    if (words.isEmpty() || words[0] == "--help" || words[0] == "-h" || words[0] == "help")
+    {
+        khost::printHelp();
+        return words.isEmpty() ? 1 : 0;
+    }
+
+    const auto name = words[0];
+    words.remove (0);
+
+    for (auto& c : khost::commands)
+    {
+        if (name != c.name)
+            continue;
+        if (words.contains ("--help") || words.contains ("-h"))
+        {
+            khost::printCommandHelp (c);
+            return 0;
+        }
+        try
+        {
+            juce::ScopedJuceInitialiser_GUI gui;
+            return c.run (words);
+        }
+        catch (const khost::HostError& e)
+        {
+            std::fprintf (stderr, "kelvo-host: %s\n", e.what());
+            return 1;
+        }
+    }
+    std::fprintf (stderr, "kelvo-host: unknown command \"%s\" (try --help)\n", name.toRawUTF8());
+    return 1;
+}
