@@ -105,6 +105,8 @@ Bundle::Bundle (const juce::String& path)
 {
     if (! bundleFile.exists())
         throw HostError ("no such bundle: " + path);
+    // A VST3 bundle is found by its own folder name, so a link to it is followed first.
+    bundleFile = bundleFile.getLinkedTarget();
 
     const auto ext = bundleFile.getFileExtension().toLowerCase();
     juce::OwnedArray<juce::PluginDescription> found;
@@ -119,15 +121,24 @@ Bundle::Bundle (const juce::String& path)
     {
         if (! bundleFile.isDirectory())
             throw HostError ("not an LV2 bundle (not a folder): " + path);
+        if (! bundleFile.getChildFile ("manifest.ttl").existsAsFile())
+            throw HostError ("not an LV2 bundle (no manifest.ttl): " + path);
 
         lv2 = std::make_unique<Lv2World>();
         uri = lv2->loadBundle (bundleFile);
         if (uri.isEmpty())
             throw HostError ("not an LV2 bundle (its manifest names no plug-in): " + path);
 
+        // The format scans folders of bundles; a private folder holding only a link to this bundle keeps
+        // it from reading whatever else lies beside it.
+        lv2SearchFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvo-host-lv2-", "", false);
+        const auto& folder = lv2SearchFolder;
+        if (! folder.createDirectory() || ! bundleFile.createSymbolicLink (folder.getChildFile (bundleFile.getFileName()), true))
+            throw HostError ("cannot make a scan folder for " + path + " in " + folder.getParentDirectory().getFullPathName());
+
         auto* format = new juce::LV2PluginFormat();
         formats->addFormat (format);
-        format->searchPathsForPlugins (juce::FileSearchPath (bundleFile.getParentDirectory().getFullPathName()), false, false);
+        format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
         format->findAllTypesForFile (found, uri);
     }
     else
@@ -140,7 +151,13 @@ Bundle::Bundle (const juce::String& path)
     desc = *found[0];
 }
 
-Bundle::~Bundle() = default;
+Bundle::~Bundle()
+{
+    formats.reset();
+    lv2.reset();
+    if (lv2SearchFolder != juce::File())
+        lv2SearchFolder.deleteRecursively (false);
+}
 
 // True when the process has mapped a shared library from inside the bundle: proof that the instance runs
 // the bundle's binary and not one installed elsewhere under the same identifier.
@@ -162,7 +179,7 @@ std::unique_ptr<juce::AudioPluginInstance> Bundle::create (double rate, int bloc
     auto instance = formats->createPluginInstance (desc, rate, block, error);
     if (instance == nullptr)
         throw HostError ("cannot create an instance of " + bundleFile.getFileName() + ": " + error);
-    if (! bundleBinaryIsMapped (bundleFile.getLinkedTarget()) && ! bundleBinaryIsMapped (bundleFile))
+    if (! bundleBinaryIsMapped (bundleFile))
         throw HostError ("the " + formatName() + " format loaded another binary than the one in " + bundleFile.getFullPathName()
                          + " (is the same plug-in installed elsewhere?)");
     return instance;

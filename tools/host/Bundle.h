@@ -36,6 +36,7 @@ private:
     juce::File bundleFile;
     juce::PluginDescription desc;
     juce::String uri;
+    juce::File lv2SearchFolder;
     std::unique_ptr<juce::AudioPluginFormatManager> formats;
     struct Lv2World;
     std::unique_ptr<Lv2World> lv2;

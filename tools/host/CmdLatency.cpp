@@ -7,9 +7,11 @@ namespace khost
 {
 namespace
 {
-// The delay of the plug-in's response to a unit impulse (0.5 full scale, so no limiter acts): the sample
-// with the largest magnitude.
-int impulseDelay (juce::AudioPluginInstance& instance, int block, int reported)
+// The delay of the plug-in's response to an impulse (0.5 full scale, so that no limiter acts), read as
+// the phase delay of the response at a low frequency: a linear-phase path shows its delay there exactly,
+// and the half-band IIR oversamplers are flat in delay at low frequencies, where their reported latency
+// is defined, while their impulse peak sits off by a sample.
+double impulseDelay (juce::AudioPluginInstance& instance, int block, int reported, double rate, double frequency)
 {
     juce::AudioBuffer<float> impulse (2, reported + 16384);
     impulse.clear();
@@ -17,26 +19,31 @@ int impulseDelay (juce::AudioPluginInstance& instance, int block, int reported)
     impulse.setSample (1, 0, 0.5f);
     const auto result = render (instance, impulse, block, false);
 
-    int best = 0;
-    float peak = -1.0f;
-    const auto* p = result.output.getReadPointer (0);
-    for (int i = 0; i < result.output.getNumSamples(); ++i)
-        if (std::abs (p[i]) > peak)
-        {
-            peak = std::abs (p[i]);
-            best = i;
-        }
-    return best;
+    const auto* y = result.output.getReadPointer (0);
+    const double w = juce::MathConstants<double>::twoPi * frequency / rate;
+    double re = 0.0, im = 0.0;
+    for (int n = 0; n < result.output.getNumSamples(); ++n)
+    {
+        re += y[n] * std::cos (w * n);
+        im -= y[n] * std::sin (w * n);
+    }
+    // Unwrap around the reported delay: the phase alone only knows the delay modulo one period.
+    const double phase = std::atan2 (im, re);
+    const double period = rate / frequency;
+    double delay = -phase / w;
+    delay += period * std::round ((reported - delay) / period);
+    return delay;
 }
 }
 
 int runLatency (const juce::StringArray& words)
 {
-    const Args args (words, { "rate", "block", "param-id" }, { "json" });
+    const Args args (words, { "rate", "block", "param-id", "frequency" }, { "json" });
     if (args.positional().size() != 1)
         throw HostError ("latency needs one BUNDLE");
     const int block = args.intValue ("block", 512, 1, 65536);
     const auto choiceId = args.value ("param-id", "oversampling");
+    const double probeFrequency = args.doubleValue ("frequency", 100.0, 1.0, 2000.0);
 
     juce::Array<double> rates;
     for (auto& r : args.values ("rate"))
@@ -74,7 +81,8 @@ int runLatency (const juce::StringArray& words)
             if (choice.isNotEmpty())
                 params.apply ({ choiceId + "=" + choice });
             const int reported = settle (*instance, 2, block);
-            const int measured = impulseDelay (*instance, block, reported);
+            const double delay = impulseDelay (*instance, block, reported, rate, probeFrequency);
+            const int measured = (int) std::lround (delay);
             allMatch = allMatch && reported == measured;
 
             auto* o = new juce::DynamicObject();
@@ -82,11 +90,12 @@ int runLatency (const juce::StringArray& words)
             o->setProperty ("choice", choice);
             o->setProperty ("reported", reported);
             o->setProperty ("measured", measured);
+            o->setProperty ("delay", delay);
             rows.add (o);
             if (! args.has ("json"))
                 print (bundle.title() + "  " + juce::String (rate, 0).paddedLeft (' ', 6) + " Hz  " + choiceId + " "
                        + choice.paddedRight (' ', 4) + "  reported " + juce::String (reported).paddedLeft (' ', 4)
-                       + "  impulse " + juce::String (measured).paddedLeft (' ', 4) + (reported == measured ? "" : "  MISMATCH"));
+                       + "  impulse " + juce::String (measured).paddedLeft (' ', 4) + " (" + juce::String (delay, 2) + ")" + (reported == measured ? "" : "  MISMATCH"));
         }
     }
     if (args.has ("json"))

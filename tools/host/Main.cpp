@@ -18,10 +18,12 @@ const Command commands[] = {
       "The output is shifted by the reported latency so it lines up with the input, unless\n"
       "--no-compensation. Prints one summary line: input and output peak and RMS, latency, real-time factor.",
       runRender },
-    { "latency", "latency BUNDLE [--rate HZ]... [--block N] [--param-id ID] [--json]",
+    { "latency", "latency BUNDLE [--rate HZ]... [--block N] [--param-id ID] [--frequency HZ] [--json]",
       "For each choice of the oversampling parameter (--param-id, default \"oversampling\") and each rate\n"
       "(default 44100 and 48000): the latency the plug-in reports beside the delay of an impulse through it,\n"
-      "each in a fresh instance. Exits 2 when any pair differs.",
+      "each in a fresh instance. The delay is the phase delay of the impulse response at --frequency\n"
+      "(default 100 Hz), rounded: exact for pure delays and where IIR oversamplers define their latency.\n"
+      "Exits 2 when any pair differs.",
       runLatency },
     { "bench", "bench BUNDLE... [--seconds S] [--program N] [--param ID=VALUE]... [--json]",
       "Percent of one core at 48000 Hz stereo for block sizes 64 and 512 on the plug-in's demo signal,\n"

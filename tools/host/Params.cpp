@@ -37,6 +37,28 @@ juce::StringArray idsInState (juce::AudioPluginInstance& instance)
         collectIds (*xml, ids);
     return ids;
 }
+
+// How far from `from`, in units of the parameter and in `direction`, its normalised response to a
+// number first changes; infinite when it never does.
+double distanceToChange (const juce::AudioProcessorParameter& param, double from, double direction)
+{
+    const auto response = [&] (double x) { return param.getValueForText (juce::String (x, 9)); };
+    const float at = response (from);
+    double lo = 0.0, hi = 1.0e-6 * std::max (1.0, std::abs (from));
+    while (response (from + direction * hi) == at)
+    {
+        lo = hi;
+        hi *= 2.0;
+        if (hi > 1.0e12)
+            return std::numeric_limits<double>::infinity();
+    }
+    for (int i = 0; i < 48; ++i)
+    {
+        const double mid = 0.5 * (lo + hi);
+        (response (from + direction * mid) == at ? lo : hi) = mid;
+    }
+    return hi;
+}
 }
 
 int ParamView::indexOf (float normalised) const noexcept
@@ -86,14 +108,17 @@ float ParamView::normalisedFor (const juce::String& value) const
     if (! parseNumber (v, number))
         throw HostError ("value \"" + v + "\" for " + id + " is not a number");
 
-    // The plug-in converts the number and clamps it to its range; a clamped value shows as a flat response
-    // to a small step back into the range.
+    // The plug-in converts the number and clamps it to its range, and a VST3 plug-in also snaps it to its
+    // steps. A number is in range when the response starts to move within one step of it.
     const auto normalised = param->getValueForText (v);
-    const double step = 1.0e-4 * std::max (1.0, std::abs (number));
-    const auto outside = [&] (double probe, float limit) { return param->getValueForText (juce::String (probe, 9)) == limit; };
-    if ((normalised <= 0.0f && outside (number + step, normalised))
-        || (normalised >= 1.0f && outside (number - step, normalised)))
-        throw HostError ("value " + v + " for " + id + " is out of range (" + text (0.0f) + " .. " + text (1.0f) + ")");
+    if (normalised <= 0.0f || normalised >= 1.0f)
+    {
+        const double direction = normalised <= 0.0f ? 1.0 : -1.0;
+        const double toEdge = distanceToChange (*param, number, direction);
+        const double step = distanceToChange (*param, number + direction * toEdge, direction);
+        if (toEdge > std::max (step, 1.0e-4 * std::max (1.0, std::abs (number))))
+            throw HostError ("value " + v + " for " + id + " is out of range (" + text (0.0f) + " .. " + text (1.0f) + ")");
+    }
     return juce::jlimit (0.0f, 1.0f, normalised);
 }
 
