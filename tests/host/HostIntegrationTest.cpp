@@ -1,0 +1,389 @@
+// Runs the kelvo-host program on the built KELVO BASS bundles and checks what a host sees: parameters,
+// programs, latency, saved state, rendered audio and the handling of bad input.
+#include "HostTestPaths.h"
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace
+{
+struct Run
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+// Runs kelvo-host with the arguments and returns its exit code and standard output (or standard error).
+Run host (juce::StringArray args, bool wantErrors = false)
+{
+    args.insert (0, KELVO_HOST_EXE);
+    juce::ChildProcess process;
+    Run run;
+    if (! process.start (args, wantErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
+        return run;
+    run.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (240000);
+    run.exitCode = (int) process.getExitCode();
+    return run;
+}
+
+juce::var hostJson (const juce::StringArray& args)
+{
+    auto run = host (args);
+    EXPECT_EQ (run.exitCode, 0) << args.joinIntoString (" ") << "\n" << run.output;
+    auto parsed = juce::JSON::parse (run.output);
+    EXPECT_TRUE (parsed.isObject() || parsed.isArray()) << run.output;
+    return parsed;
+}
+
+juce::StringArray strings (const juce::var& array)
+{
+    juce::StringArray result;
+    if (auto* a = array.getArray())
+        for (auto& v : *a)
+            result.add (v.toString());
+    return result;
+}
+
+struct Format
+{
+    const char* name;
+    const char* bundle;
+};
+
+void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
+
+// The bundles around the plug-in binaries: NAME.vst3/Contents/<arch>/NAME.so and NAME.lv2/libNAME.so.
+const juce::String vst3Bundle = juce::File (KELVO_BASS_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+const juce::String lv2Bundle = juce::File (KELVO_BASS_LV2_BINARY).getParentDirectory().getFullPathName();
+
+const Format formats[] = { { "VST3", vst3Bundle.toRawUTF8() }, { "LV2", lv2Bundle.toRawUTF8() } };
+
+class HostTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    juce::String bundle() const { return GetParam().bundle; }
+    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
+
+    juce::File scratch (const juce::String& name) const
+    {
+        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-host-tests");
+        dir.createDirectory();
+        return dir.getChildFile (juce::String (GetParam().name) + "-" + name);
+    }
+};
+
+// The parameter set of KELVO BASS. VST3 carries the plug-in's own texts; LV2 carries the values in the
+// parameter's units (its hosts have no text function of the plug-in) and the texts of choices and switches.
+struct ParamRow
+{
+    const char* id;
+    const char* name;
+    const char* label;
+    const char* minText;
+    const char* maxText;
+    const char* defaultText;
+    const char* lv2Min;
+    const char* lv2Max;
+    const char* lv2Default;
+    const char* items;  // choices joined by "|", empty for numbers
+};
+
+const ParamRow bassParams[] = {
+    { "ampType", "Amp Type", "", "", "", "CLEAN", "", "", "CLEAN", "CLEAN|WARM|CRUNCH|DISTORTION|FUZZ" },
+    { "input", "Amp Gain", "", "0%", "100%", "30%", "0", "1", "0.3", "" },
+    { "ampMix", "Amp Mix", "", "0%", "100%", "0%", "0", "1", "0", "" },
+    { "hiCut", "Hi Cut", "Hz", "1.00 kHz", "OFF", "OFF", "1000", "20000", "20000", "" },
+    { "loCut", "Lo Cut", "Hz", "OFF", "300 Hz", "OFF", "20", "300", "20", "" },
+    { "low", "Low", "dB", "-12.0 dB", "+12.0 dB", "0.0 dB", "-12", "12", "0", "" },
+    { "lowFreq", "Low Freq", "Hz", "40 Hz", "250 Hz", "100 Hz", "40", "250", "100", "" },
+    { "lowComp", "Low Comp", "", "0%", "100%", "0%", "0", "1", "0", "" },
+    { "lowMid", "Low Mid", "dB", "-12.0 dB", "+12.0 dB", "0.0 dB", "-12", "12", "0", "" },
+    { "lowMidFreq", "Low Mid Freq", "Hz", "150 Hz", "1.20 kHz", "400 Hz", "150", "1200", "400", "" },
+    { "lowMidComp", "Low Mid Comp", "", "0%", "100%", "0%", "0", "1", "0", "" },
+    { "mid", "Mid", "dB", "-12.0 dB", "+12.0 dB", "0.0 dB", "-12", "12", "0", "" },
+    { "midTone", "Mid Tone", "Hz", "400 Hz", "3.00 kHz", "1.00 kHz", "400", "3000", "1000", "" },
+    { "bright", "Bright", "", "", "", "Off", "", "", "Off", "Off|On" },
+    { "compress", "Compress", "", "0%", "100%", "0%", "0", "1", "0", "" },
+    { "enhance", "Enhance", "", "0%", "100%", "0%", "0", "1", "0", "" },
+    { "saturate", "Saturate", "", "0%", "100%", "0%", "0", "1", "0", "" },
+    { "satMode", "Saturate Mode", "", "", "", "SMOOTH", "", "", "SMOOTH", "SMOOTH|WARM|HARD" },
+    { "output", "Output", "dB", "-24.0 dB", "+12.0 dB", "0.0 dB", "-24", "12", "0", "" },
+    { "limit", "Limit", "dB", "0.0 dB", "+12.0 dB", "0.0 dB", "0", "12", "0", "" },
+    { "oversampling", "Oversampling", "", "", "", "4X", "", "", "4X", "1X|2X|4X|8X" },
+};
+
+const juce::StringArray bassPrograms { "Default", "Clean DI Polish", "Fingerstyle Warm", "Pick Rock",
+                                       "Metal Grind", "Fuzz Wall", "Slap Bright", "Sub Synth" };
+
+constexpr float limiterCeiling = 0.966f;
+
+const juce::var* findParam (const juce::var& info, const juce::String& id)
+{
+    if (auto* list = info["parameters"].getArray())
+        for (auto& p : *list)
+            if (p["id"].toString() == id)
+                return &p;
+    return nullptr;
+}
+
+TEST_P (HostTest, InfoListsTheParametersWithTheirNamesRangesAndDefaultTexts)
+{
+    const auto info = hostJson ({ "info", bundle(), "--json" });
+    ASSERT_TRUE (info.isObject());
+    EXPECT_EQ (info["name"].toString(), "KELVO BASS");
+    EXPECT_EQ (info["format"].toString(), GetParam().name);
+    EXPECT_EQ ((double) info["tail"], 0.0);
+
+    const auto* list = info["parameters"].getArray();
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (list->size(), 21);
+
+    for (int i = 0; i < (int) std::size (bassParams); ++i)
+    {
+        const auto& row = bassParams[i];
+        SCOPED_TRACE (row.id);
+        const auto* p = findParam (info, row.id);
+        ASSERT_NE (p, nullptr);
+        if (isVst3())  // LV2 declares no order of its parameters
+            EXPECT_EQ (list->getReference (i)["id"].toString(), row.id);
+        EXPECT_EQ ((*p)["name"].toString(), row.name);
+        EXPECT_EQ (strings ((*p)["items"]).joinIntoString ("|"), row.items);
+        if (isVst3())
+        {
+            EXPECT_EQ ((*p)["defaultText"].toString(), row.defaultText);
+            EXPECT_EQ ((*p)["label"].toString(), row.label);
+            if (*row.minText != 0)
+            {
+                EXPECT_EQ ((*p)["min"].toString(), row.minText);
+                EXPECT_EQ ((*p)["max"].toString(), row.maxText);
+            }
+        }
+        else
+        {
+            EXPECT_EQ ((*p)["defaultText"].toString(), row.lv2Default);
+            if (*row.lv2Min != 0)
+            {
+                EXPECT_EQ ((*p)["min"].toString(), row.lv2Min);
+                EXPECT_EQ ((*p)["max"].toString(), row.lv2Max);
+            }
+        }
+    }
+}
+
+TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
+{
+    const auto info = hostJson ({ "info", bundle(), "--json" });
+    EXPECT_EQ (strings (info["programs"]), bassPrograms);
+
+    const auto layouts = strings (info["layouts"]);
+    EXPECT_TRUE (layouts.contains ("stereo->stereo"));
+    EXPECT_FALSE (layouts.contains ("mono->stereo"));
+    EXPECT_FALSE (layouts.contains ("stereo->mono"));
+    if (isVst3())  // the LV2 bundle declares its default stereo ports only
+        EXPECT_TRUE (layouts.contains ("mono->mono"));
+}
+
+// Look-ahead (0.0015 s of the rate, rounded) plus the whole-sample latencies of the amp and saturation
+// oversamplers: half-band polyphase IIR, maximum quality, integer latency, 2^i times.
+int expectedLatency (double rate, int choice)
+{
+    int latency = (int) std::lround (0.0015 * rate);
+    if (choice > 0)
+    {
+        juce::dsp::Oversampling<float> os (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        os.initProcessing (512);
+        latency += 2 * juce::roundToInt (os.getLatencyInSamples());
+    }
+    return latency;
+}
+
+TEST_P (HostTest, ReportedLatencyMatchesTheImpulseForEveryOversamplingChoice)
+{
+    const auto result = hostJson ({ "latency", bundle(), "--rate", "44100", "--rate", "48000", "--json" });
+    const auto* rows = result["rows"].getArray();
+    ASSERT_NE (rows, nullptr);
+    ASSERT_EQ (rows->size(), 8);
+
+    const juce::StringArray choices { "1X", "2X", "4X", "8X" };
+    for (auto& row : *rows)
+    {
+        const double rate = row["rate"];
+        const int choice = choices.indexOf (row["choice"].toString());
+        SCOPED_TRACE (juce::String (rate) + " Hz " + row["choice"].toString());
+        ASSERT_GE (choice, 0);
+        EXPECT_EQ ((int) row["reported"], expectedLatency (rate, choice));
+        EXPECT_EQ ((int) row["measured"], (int) row["reported"]);
+        EXPECT_NEAR ((double) row["delay"], (double) (int) row["reported"], 0.25);
+    }
+    EXPECT_EQ (expectedLatency (44100, 0), 66);
+    EXPECT_EQ (expectedLatency (48000, 0), 72);
+}
+
+TEST_P (HostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
+{
+    const auto result = hostJson ({ "state", bundle(), "--json" });
+    EXPECT_TRUE ((bool) result["identical"]);
+    EXPECT_GE ((int) result["restoredAwayFromDefault"], 15);
+
+    const auto* bad = result["bad"].getArray();
+    ASSERT_NE (bad, nullptr);
+    juce::StringArray names;
+    for (auto& b : *bad)
+    {
+        names.add (b["blob"].toString());
+        EXPECT_TRUE ((bool) b["passed"]) << b["blob"].toString().toStdString();
+    }
+    for (auto* expected : { "truncated", "corrupted", "foreign (noise)", "intact plug-in blob of defaults",
+                            "plug-in blob of 8 bytes", "plug-in blob with another magic", "plug-in blob with length 0",
+                            "plug-in blob with broken XML", "plug-in blob of another plug-in" })
+        EXPECT_TRUE (names.contains (expected)) << expected;
+    EXPECT_TRUE ((bool) result["passed"]);
+}
+
+float filePeak (const juce::File& file, int& channels, int& samples)
+{
+    juce::AudioFormatManager formatsManager;
+    formatsManager.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formatsManager.createReaderFor (file));
+    if (reader == nullptr)
+        return -1.0f;
+    channels = (int) reader->numChannels;
+    samples = (int) reader->lengthInSamples;
+    juce::AudioBuffer<float> audio (channels, samples);
+    reader->read (&audio, 0, samples, 0, true, true);
+    float peak = 0.0f;
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < samples; ++i)
+        {
+            const float x = audio.getSample (ch, i);
+            if (! std::isfinite (x))
+                return std::numeric_limits<float>::infinity();
+            peak = std::max (peak, std::abs (x));
+        }
+    return peak;
+}
+
+struct RenderCase
+{
+    const char* name;
+    juce::StringArray options;
+};
+
+TEST_P (HostTest, DemoRendersFiniteAndWithinTheLimiterCeiling)
+{
+    std::vector<RenderCase> cases { { "defaults", {} }, { "hot", { "--param", "output=12", "--param", "limit=12" } },
+                                    { "hot-1X", { "--param", "output=12", "--param", "limit=12", "--param", "oversampling=1X" } },
+                                    { "hot-8X-block-37", { "--param", "output=12", "--param", "limit=12", "--param", "oversampling=8X", "--block", "37" } } };
+    for (int p = 0; p < bassPrograms.size(); ++p)
+        cases.push_back ({ "program", { "--program", juce::String (p) } });
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.name + c.options.joinIntoString (" ").toStdString());
+        const auto out = scratch ("demo.wav");
+        out.deleteFile();
+        juce::StringArray args { "render", bundle(), out.getFullPathName(), "--json" };
+        args.addArray (c.options);
+        const auto summary = hostJson (args);
+
+        EXPECT_TRUE ((bool) summary["finite"]);
+        EXPECT_LE ((double) summary["outPeak"], limiterCeiling + 1.0e-6);
+        EXPECT_GT ((double) summary["outRms"], 0.01);
+        EXPECT_EQ ((int) summary["samples"], 8 * 48000);
+
+        int channels = 0, samples = 0;
+        const float peak = filePeak (out, channels, samples);
+        EXPECT_EQ (channels, 2);
+        EXPECT_EQ (samples, 8 * 48000);
+        EXPECT_LE (peak, limiterCeiling + 1.0e-6);
+        EXPECT_NEAR (peak, (double) summary["outPeak"], 1.0e-6);
+    }
+}
+
+TEST_P (HostTest, CompensatedRenderOfAWavFileLinesUpWithItsInput)
+{
+    // A 0.5 full-scale click every 0.1 s in a mono (where the format offers it) or stereo file: at the
+    // default settings the plug-in passes it almost untouched, so each click comes out where it went in.
+    const int channels = isVst3() ? 1 : 2;
+    const double rate = 44100.0;
+    juce::AudioBuffer<float> clicks (channels, 44100);
+    clicks.clear();
+    for (int i = 2000; i < clicks.getNumSamples(); i += 4410)
+        for (int ch = 0; ch < channels; ++ch)
+            clicks.setSample (ch, i, 0.5f);
+
+    const auto in = scratch ("clicks.wav");
+    const auto out = scratch ("clicks-out.wav");
+    in.deleteFile();
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (in.createOutputStream().release(), rate, (unsigned) channels, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (clicks, 0, clicks.getNumSamples());
+    }
+    hostJson ({ "render", bundle(), in.getFullPathName(), out.getFullPathName(), "--param", "oversampling=1X", "--json" });
+
+    juce::AudioFormatManager formatsManager;
+    formatsManager.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formatsManager.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ ((int) reader->numChannels, channels);
+    ASSERT_EQ ((int) reader->lengthInSamples, clicks.getNumSamples());
+    juce::AudioBuffer<float> result (channels, clicks.getNumSamples());
+    reader->read (&result, 0, clicks.getNumSamples(), 0, true, true);
+    for (int i = 0; i < clicks.getNumSamples(); ++i)
+        ASSERT_NEAR (result.getSample (0, i), clicks.getSample (0, i), 1.0e-6) << "sample " << i;
+}
+
+struct BadInput
+{
+    const char* what;
+    juce::StringArray args;  // "@B" is the bundle, "@OUT" the output file, "@JUNK" a file that is no WAV
+    const char* message;     // a part of the one-line error
+};
+
+TEST_P (HostTest, BadInputGivesOneLineErrorAndWritesNothing)
+{
+    const auto out = scratch ("never.wav");
+    const auto junk = scratch ("junk.wav");
+    junk.replaceWithText ("this is not audio");
+    const auto notBundle = junk.getParentDirectory().getChildFile ("empty.vst3");
+    notBundle.createDirectory();
+
+    const BadInput cases[] = {
+        { "missing bundle", { "render", "/no/such/thing.vst3", "@OUT" }, "no such bundle" },
+        { "not a bundle", { "info", junk.getFullPathName() }, "not a plug-in bundle" },
+        { "empty vst3 folder", { "render", notBundle.getFullPathName(), "@OUT" }, "cannot load" },
+        { "unknown parameter", { "render", "@B", "@OUT", "--param", "volume=3" }, "unknown parameter ID \"volume\"" },
+        { "value above range", { "render", "@B", "@OUT", "--param", "hiCut=25000" }, "out of range" },
+        { "value below range", { "render", "@B", "@OUT", "--param", "low=-13" }, "out of range" },
+        { "choice out of range", { "render", "@B", "@OUT", "--param", "oversampling=16X" }, "none of" },
+        { "not a number", { "render", "@B", "@OUT", "--param", "mid=loud" }, "not a number" },
+        { "program out of range", { "render", "@B", "@OUT", "--program", "8" }, "out of range" },
+        { "unreadable wav", { "render", "@B", "@JUNK", "@OUT" }, "not a WAV" },
+        { "missing wav", { "render", "@B", "/no/such.wav", "@OUT" }, "no such file" },
+    };
+
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        out.deleteFile();
+        juce::StringArray args;
+        for (auto& a : c.args)
+            args.add (a == "@B" ? bundle() : a == "@OUT" ? out.getFullPathName() : a == "@JUNK" ? junk.getFullPathName() : a);
+        const auto run = host (args, true);
+        EXPECT_EQ (run.exitCode, 1);
+        const auto lines = juce::StringArray::fromLines (run.output.trim());
+        ASSERT_EQ (lines.size(), 1) << run.output;
+        EXPECT_TRUE (lines[0].startsWith ("kelvo-host: ")) << lines[0];
+        EXPECT_TRUE (lines[0].contains (c.message)) << lines[0];
+        EXPECT_FALSE (out.exists());
+    }
+    EXPECT_TRUE (out.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*never*").isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (formats),
+                          [] (const auto& info) { return std::string (info.param.name); });
+}
