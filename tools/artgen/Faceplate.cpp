@@ -305,7 +305,7 @@ void wells (juce::Graphics& g, const juce::var& design, const juce::var& layout)
     for (auto& b : *layout["buttons"].getArray())
     {
         const auto r = centred ({ (double) b["center_1x"][0], (double) b["center_1x"][1] }, { (double) b["size_1x"][0], (double) b["size_1x"][1] });
-        recess (g, px (r.expanded (3.0f)), 10.0f, paletteColour (design, "well"));
+        recess (g, px (r.expanded (2.5f)), 10.0f, paletteColour (design, "well"));
     }
 }
 } // namespace

@@ -89,43 +89,44 @@ int run (const juce::StringArray& args)
         throw DesignError (designFile.getFullPathName().toStdString() + " is missing or not a JSON object");
 
     const auto layout = buildLayout (design);
-    juce::StringArray written;
-    const auto layoutText = writeJson (layout).toStdString();
-    writeBytes (outDir.getChildFile ("layout.json"), layoutText.data(), layoutText.size());
-    written.add ("layout.json");
 
-    const auto background = renderFaceplate (design, layout);
-    writePng (outDir.getChildFile ("panel_bg.png"), background);
-    written.add ("panel_bg.png");
-
-    Sprites files;
+    // Check the plan against the design's list before rendering anything.
+    std::map<juce::String, juce::var> filmstrips;
     for (auto& style : req (design, "knob_styles").getDynamicObject()->getProperties())
-    {
-        const auto path = str (style.value, "filmstrip").replace (".png", "_grid16x8.png");
-        files[path] = renderFilmstrip (design, style.value);
-    }
-    for (auto& [path, size] : spritesNamedBy (layout))
-        files[path] = renderSprite (design, req (req (design, "sprites"), path), size.w, size.h);
-    for (auto& [path, img] : files)
-    {
-        writePng (outDir.getChildFile (path), img);
-        written.add (path);
-    }
-
+        filmstrips[str (style.value, "filmstrip").replace (".png", "_grid16x8.png")] = style.value;
+    const auto sprites = spritesNamedBy (layout);
+    juce::StringArray planned { "layout.json", "panel_bg.png" };
+    for (auto& f : filmstrips)
+        planned.add (f.first);
+    for (auto& s : sprites)
+        planned.add (s.first);
     juce::StringArray listed;
     for (auto& o : list (design, "outputs"))
         listed.add (o.toString());
     juce::StringArray missing, extra;
-    for (auto& w : written)
+    for (auto& w : planned)
         if (! listed.contains (w))
             extra.add (w);
     for (auto& l : listed)
-        if (! written.contains (l))
+        if (! planned.contains (l))
             missing.add (l);
     if (! missing.isEmpty() || ! extra.isEmpty())
         throw DesignError ("the design's \"outputs\" list does not match the files the layout names; not listed: ["
                            + extra.joinIntoString (", ").toStdString() + "], listed but not made: ["
                            + missing.joinIntoString (", ").toStdString() + "]");
+
+    const auto layoutText = writeJson (layout).toStdString();
+    writeBytes (outDir.getChildFile ("layout.json"), layoutText.data(), layoutText.size());
+    const auto background = renderFaceplate (design, layout);
+    writePng (outDir.getChildFile ("panel_bg.png"), background);
+
+    Sprites files;
+    for (auto& [path, style] : filmstrips)
+        files[path] = renderFilmstrip (design, style);
+    for (auto& [path, size] : sprites)
+        files[path] = renderSprite (design, req (req (design, "sprites"), path), size.w, size.h);
+    for (auto& [path, img] : files)
+        writePng (outDir.getChildFile (path), img);
 
     if (preview)
     {

@@ -60,22 +60,22 @@ juce::Path keyBody (int w, int h, float inset, float corner, juce::Point<float> 
     return roundedRect ({ (w - body.x) * 0.5f + inset, (h - body.y) * 0.5f, body.x - inset * 2.0f, body.y }, corner);
 }
 
-// A raised rectangular key: soft drop shadow, bevelled metal edge, slightly concave face.
-void drawKey (juce::Graphics& g, const juce::Path& body, juce::Colour base, bool pressed, int shadow)
+// A raised rectangular key: soft drop shadow, bevelled edge lit from above, a face shading from top to bottom.
+void drawKey (juce::Graphics& g, const juce::Path& body, juce::Colour faceTop, juce::Colour faceBottom, bool pressed, int shadow)
 {
     const auto r = body.getBounds();
     dropShadow (g, body, juce::Colours::black.withAlpha (pressed ? 0.6f : 0.85f), shadow, { 0, pressed ? 1 : shadow / 3 + 1 });
-    juce::ColourGradient edge (base.brighter (pressed ? 0.6f : 1.1f), r.getX(), r.getY(), base.darker (0.6f), r.getX(), r.getBottom(), false);
+    juce::ColourGradient edge (faceTop.interpolatedWith (juce::Colours::white, pressed ? 0.12f : 0.28f), r.getX(), r.getY(),
+                               faceBottom.interpolatedWith (juce::Colours::black, 0.6f), r.getX(), r.getBottom(), false);
     g.setGradientFill (edge);
     g.fillPath (body);
     const float bevel = juce::jmax (2.0f, r.getHeight() * 0.07f);
     const auto face = r.reduced (bevel);
     const float corner = juce::jmax (2.0f, r.getHeight() * 0.09f);
-    juce::ColourGradient faceGrad (base.brighter (pressed ? 0.05f : 0.35f), face.getX(), face.getY(), base.darker (pressed ? 0.35f : 0.1f),
-                                   face.getX(), face.getBottom(), false);
+    juce::ColourGradient faceGrad (faceTop, face.getX(), face.getY(), faceBottom, face.getX(), face.getBottom(), false);
     g.setGradientFill (faceGrad);
     g.fillRoundedRectangle (face, corner);
-    g.setColour (juce::Colours::white.withAlpha (pressed ? 0.05f : 0.14f));
+    g.setColour (juce::Colours::white.withAlpha (pressed ? 0.05f : 0.12f));
     g.drawLine (face.getX() + corner, face.getY() + 0.5f, face.getRight() - corner, face.getY() + 0.5f, 1.0f);
     g.setColour (juce::Colours::black.withAlpha (0.8f));
     g.strokePath (body, juce::PathStrokeType (1.0f));
@@ -89,8 +89,10 @@ juce::Image cell (const juce::var& design, const juce::var& spec, int w, int h)
     const auto accent = colour (req (design, "palette"), str (spec, "color"));
     const juce::Point<float> body ((float) w - 22.0f, (float) h - 22.0f);
     const auto key = keyBody (w, h, 1.0f, 5.0f, body);
-    const auto base = lit ? juce::Colour (0xff1c1a24) : juce::Colour (0xff2a2c31);
-    drawKey (g, key, base, lit, 4);
+    if (lit)
+        drawKey (g, key, paletteColour (design, "key_on_top"), paletteColour (design, "key_on_bottom"), true, 4);
+    else
+        drawKey (g, key, paletteColour (design, "key_top"), paletteColour (design, "key_bottom"), false, 4);
     if (lit)
     {
         innerShadow (g, key, accent.withAlpha (0.55f), 7, {});
@@ -106,7 +108,8 @@ juce::Image pushButton (const juce::var& design, int w, int h, float bodyW, floa
     auto img = newImage (w, h);
     juce::Graphics g (img);
     const auto key = roundedRect ({ (w - bodyW) * 0.5f, (h - bodyH) * 0.5f, bodyW, bodyH }, 8.0f);
-    drawKey (g, key, paletteColour (design, "button").brighter (0.45f), false, 9);
+    const auto base = paletteColour (design, "button");
+    drawKey (g, key, base.interpolatedWith (juce::Colours::white, 0.13f), base.interpolatedWith (juce::Colours::black, 0.2f), false, 9);
     return img;
 }
 
