@@ -147,7 +147,9 @@ TEST_P (HostTest, InfoListsTheParametersWithTheirNamesRangesAndDefaultTexts)
         const auto* p = findParam (info, row.id);
         ASSERT_NE (p, nullptr);
         if (isVst3())  // LV2 declares no order of its parameters
+        {
             EXPECT_EQ (list->getReference (i)["id"].toString(), row.id);
+        }
         EXPECT_EQ ((*p)["name"].toString(), row.name);
         EXPECT_EQ (strings ((*p)["items"]).joinIntoString ("|"), row.items);
         if (isVst3())
@@ -182,7 +184,9 @@ TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
     EXPECT_FALSE (layouts.contains ("mono->stereo"));
     EXPECT_FALSE (layouts.contains ("stereo->mono"));
     if (isVst3())  // the LV2 bundle declares its default stereo ports only
+    {
         EXPECT_TRUE (layouts.contains ("mono->mono"));
+    }
 }
 
 // Look-ahead (0.0015 s of the rate, rounded) plus the whole-sample latencies of the amp and saturation
@@ -385,5 +389,5 @@ TEST_P (HostTest, BadInputGivesOneLineErrorAndWritesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (formats),
-                          [] (const auto& info) { return std::string (info.param.name); });
+                          [] (const auto& test) { return std::string (test.param.name); });
 }

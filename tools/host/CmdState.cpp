@@ -3,6 +3,8 @@
 #include "Commands.h"
 #include "Params.h"
 #include "StateBlob.h"
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace khost
 {
@@ -41,6 +43,35 @@ void moveAwayFromDefaults (juce::AudioPluginInstance& instance, const ParamSet& 
         if (! view->isChoice())
             setParameter (*view, 0.1f + 0.8f * (float) ((i++ * 37) % 100) / 100.0f);
 }
+
+// Keeps a format's parser from printing its complaints about the damaged blobs this command feeds on
+// purpose; standard error is restored when it goes out of scope.
+class QuietStandardError
+{
+public:
+    QuietStandardError() : saved (dup (STDERR_FILENO))
+    {
+        std::fflush (stderr);
+        const int devNull = open ("/dev/null", O_WRONLY);
+        if (devNull >= 0)
+        {
+            dup2 (devNull, STDERR_FILENO);
+            close (devNull);
+        }
+    }
+    ~QuietStandardError()
+    {
+        std::fflush (stderr);
+        if (saved >= 0)
+        {
+            dup2 (saved, STDERR_FILENO);
+            close (saved);
+        }
+    }
+
+private:
+    int saved;
+};
 
 bool sameValues (const std::vector<float>& a, const std::vector<float>& b)
 {
@@ -163,7 +194,10 @@ int runState (const juce::StringArray& words)
     bool allPassed = identical && moved > 0;
     for (auto& bad : badBlobsFrom (bundle.formatName(), saved, defaultState))
     {
-        restore (*second, bad.data);
+        {
+            const QuietStandardError quiet;
+            restore (*second, bad.data);
+        }
         const bool unchanged = sameValues (secondParams.values(), savedValues) && save (*second) == saved;
         allPassed = allPassed && unchanged != bad.shouldChange;
         auto* o = new juce::DynamicObject();

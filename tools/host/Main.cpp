@@ -16,7 +16,9 @@ const Command commands[] = {
       "Processes IN.wav (WAV or AIFF, 1 or 2 channels, at its own rate) or, without IN.wav, the built-in demo\n"
       "for the plug-in (a bass line for KELVO BASS) at --rate (default 48000). Writes 32-bit float WAV.\n"
       "The output is shifted by the reported latency so it lines up with the input, unless\n"
-      "--no-compensation. Prints one summary line: input and output peak and RMS, latency, real-time factor.",
+      "--no-compensation. Prints one summary line: input and output peak and RMS, latency, real-time factor;\n"
+      "on a terminal, a progress bar on standard error for inputs longer than 5 s. The WAV is written to a\n"
+      "temporary file beside OUT.wav and renamed, so a failed render leaves no partial file.",
       runRender },
     { "latency", "latency BUNDLE [--rate HZ]... [--block N] [--param-id ID] [--frequency HZ] [--json]",
       "For each choice of the oversampling parameter (--param-id, default \"oversampling\") and each rate\n"
@@ -47,8 +49,10 @@ void printHelp()
                  "where the format lets a host find it (always for LV2; for VST3 from the IDs in the plug-in's saved\n"
                  "state), else the format's number; `info` lists them. VALUE is in the parameter's own units: a\n"
                  "number the plug-in itself converts (Hz, dB, 0..1 for amounts), a choice's item text in any case or\n"
-                 "its index (0 first), or on/off for a switch. Values outside the range are refused, not clamped.\n"
-                 "--program N selects host program N (0 first) before any --param is applied.\n"
+                 "its index (0 first), or on/off for a switch. Values outside the range by more than one step of the\n"
+                 "parameter are refused, not clamped. LV2 hosts see numbers, not the plug-in's value texts.\n"
+                 "--program N selects program N (0 first, in the plug-in's own order; an LV2 bundle's presets are put\n"
+                 "back in the order of their URIs) before any --param is applied.\n"
                  "Errors print one line and exit 1; failed checks exit 2; nothing is half-written.\n");
 }
 
