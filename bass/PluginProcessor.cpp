@@ -3,6 +3,7 @@
 #include "PluginEditor.h"
 #include "Presets.h"
 #include "dsp/Meters.h"
+#include "dsp/VectorOps.h"
 #include "dsp/State.h"
 
 namespace
@@ -104,11 +105,8 @@ void KelvoBassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     for (int ch = numIn; ch < getTotalNumOutputChannels(); ++ch)
         buffer.clear (ch, 0, numSamples);
 
-    float inPeak = 0.0f;
-    if (! buffer.hasBeenCleared())
-        for (int ch = 0; ch < juce::jmin (numIn, buffer.getNumChannels()); ++ch)
-            inPeak = juce::jmax (inPeak, buffer.getMagnitude (ch, 0, numSamples));
-    kbass::raiseMeter (inputPeak, inPeak);
+    kbass::clearNonFinite (buffer);
+    kbass::raiseMeter (inputPeak, kbass::inputPeakOf (buffer, numIn));
 
     const auto settings = readSettings();
     updateOversampling ((int) params[oversamplingParam]->load());

@@ -65,9 +65,10 @@ OutputStage::Result OutputStage::process (const juce::dsp::AudioBlock<float>& bl
 
         L.gainNeed[(size_t) L.writePos] = peak > Limiter::ceiling ? Limiter::ceiling / peak : 1.0f;
 
+        // The needs are never NaN, so a plain comparison gives the same minimum and lets the scan vectorise.
         float lowest = 1.0f;
         for (float need : L.gainNeed)
-            lowest = std::fmin (lowest, need);
+            lowest = need < lowest ? need : lowest;
 
         const float coef = lowest < L.gain ? L.attackCoef : L.releaseCoef;
         L.gain = lowest + coef * (L.gain - lowest);

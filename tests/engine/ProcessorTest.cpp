@@ -182,3 +182,23 @@ TEST (Processor, BlockBeforePrepareAndLongerThanPreparedAreSafe)
             ASSERT_TRUE (std::isfinite (big.getSample (ch, i)));
     EXPECT_LE (big.getMagnitude (0, 0, 1000), 0.966f);
 }
+
+TEST (Processor, NonFiniteInputSamplesDoNotPoisonTheChannel)
+{
+    KelvoBassProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    auto b = signal (2, 256, 0.5f);
+    b.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    b.setSample (1, 20, std::numeric_limits<float>::infinity());
+    run (p, b);
+    for (int block = 0; block < 4; ++block)
+    {
+        auto next = signal (2, 256, 0.5f);
+        run (p, next);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE (std::isfinite (next.getSample (ch, i))) << ch << " " << i;
+        EXPECT_GT (next.getMagnitude (0, 0, 256), 0.1f);
+    }
+    EXPECT_TRUE (std::isfinite (p.inputPeak.load()));
+}
