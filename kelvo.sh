@@ -8,7 +8,7 @@ root=$(pwd)
 build=${KELVO_BUILD_DIR:-$root/build}
 cache=${KELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvo}
 
-packages=(build-essential cmake ninja-build pkg-config nodejs npm
+packages=(build-essential cmake ninja-build pkg-config
   juce-modules-source libgtest-dev libbenchmark-dev
   libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libgl-dev xvfb xauth)
@@ -20,6 +20,8 @@ install_packages() {
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
+  # npm fetches the fonts; a machine may already have Node.js from elsewhere than Debian.
+  command -v npm >/dev/null 2>&1 || missing+=(npm)
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "installing: ${missing[*]}"
   export DEBIAN_FRONTEND=noninteractive
