@@ -108,7 +108,7 @@ void unlitBar (juce::Graphics& g, juce::Point<float> canvasCentre, juce::Point<f
 
 juce::Colour unlitTint (juce::Colour lit)
 {
-    return lit.withMultipliedSaturation (0.55f).withMultipliedBrightness (0.2f);
+    return lit.withMultipliedSaturation (0.5f).withMultipliedBrightness (0.16f);
 }
 
 juce::Colour spriteColour (const juce::var& design, const juce::String& path)
@@ -121,7 +121,7 @@ void plate (juce::Graphics& g, juce::Image& img, const juce::var& design)
     const auto base = paletteColour (design, "plate");
     g.fillAll (base);
     juce::Random rng ((juce::int64) num (design, "seed"));
-    brush (img, img.getBounds(), rng, 0.16f, 90);
+    brush (img, img.getBounds(), rng, 0.3f, 90);
 
     const float w = (float) img.getWidth(), h = (float) img.getHeight();
     juce::ColourGradient light (juce::Colours::white.withAlpha (0.05f), w * 0.35f, 0.0f, juce::Colours::black.withAlpha (0.16f), w * 0.6f, h, false);
@@ -140,7 +140,7 @@ void topBar (juce::Graphics& g, juce::Image& img, const juce::var& design)
     g.setColour (paletteColour (design, "bar"));
     g.fillRect (r);
     juce::Random rng ((juce::int64) num (design, "seed") + 7);
-    brush (img, r.toNearestInt(), rng, 0.12f, 140);
+    brush (img, r.toNearestInt(), rng, 0.22f, 140);
     juce::ColourGradient sheen (juce::Colours::white.withAlpha (0.06f), 0.0f, r.getY(), juce::Colours::black.withAlpha (0.25f), 0.0f, r.getBottom(), false);
     g.setGradientFill (sheen);
     g.fillRect (r);
