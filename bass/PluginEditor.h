@@ -1,11 +1,55 @@
 #pragma once
+#include "toolkit/PresetPanel.h"
+#include "toolkit/Toolkit.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class KelvoBassProcessor;
 
-// Stands in for the bass panel until it lands: the framework's generic editor.
-class KelvoBassEditor : public juce::GenericAudioProcessorEditor
+namespace kbass
+{
+// The KELVO BASS control panel on its fixed 1100 x 640 canvas: every control bound to its parameter, the
+// display and RESET wired to the factory presets, meters and LED strips fed by refresh(). Member order is
+// construction order and, for the widgets, stacking order from the faceplate at the bottom up.
+class MainPanel : public juce::Component
 {
 public:
-    explicit KelvoBassEditor (KelvoBassProcessor& p);
+    explicit MainPanel (KelvoBassProcessor& processor);
+    ~MainPanel() override;
+
+    void resized() override;
+
+    // The periodic update (every 33 ms from the editor, and after each preset action).
+    void refresh();
+    void showPresetMenu();
+
+    KelvoBassProcessor& processor;
+    dvskin::SkinLookAndFeel skin;
+    dv3d::Faceplate faceplate;
+    dv3d::Lcd3D display;
+    dv3d::Button3D resetButton { "B01", {} };
+
+    dv3d::Knob3D inputKnob, ampMixKnob, hiCutKnob, loCutKnob, lowKnob, lowFreqKnob, lowCompKnob, lowMidKnob,
+        lowMidFreqKnob, lowMidCompKnob, midKnob, midToneKnob, enhanceKnob, saturateKnob, outputKnob, limitKnob;
+    dv3d::HeroKnob3D heroKnob;
+
+    dv3d::Segment3D ampTypeSelector, satModeSelector, oversamplingSelector;
+    dv3d::Button3D brightButton { "B02", {} };
+    dv3d::LedStrip3D ledStrips[3] { { "L01", 12.0f }, { "L02", 12.0f }, { "L03", 12.0f } };
+    dv3d::Meters3D meters;
+
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> brightAttachment;
+    dvskin::HeldMeters heldMeters;
+    dvskin::PresetActions presetActions;
+    juce::TooltipWindow tooltipWindow { this, 600 };
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPanel)
+};
+} // namespace kbass
+
+// The editor of KELVO BASS: the toolkit's editor host over the bass panel.
+class KelvoBassEditor : public dvskin::PanelEditor<kbass::MainPanel>
+{
+public:
+    using PanelEditor::PanelEditor;
 };

@@ -1,0 +1,111 @@
+#include "PanelSupport.h"
+#include <cmath>
+
+namespace panel_test
+{
+PanelTest::PanelTest()
+{
+    editor.reset (dynamic_cast<KelvoBassEditor*> (processor.createEditor()));
+}
+
+PanelTest::~PanelTest()
+{
+    editor.reset();
+}
+
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods,
+                          std::optional<juce::Point<float>> downPos, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPos.value_or (pos), now, 1,
+                             dragged);
+}
+
+void dragKnob (dv3d::Knob3D& knob, float dy)
+{
+    auto& s = knob.slider;
+    const auto start = s.getLocalBounds().getCentre().toFloat();
+    const auto end = start.translated (0.0f, dy);
+    s.mouseDown (mouseAt (s, start, juce::ModifierKeys::leftButtonModifier));
+    s.mouseDrag (mouseAt (s, end, juce::ModifierKeys::leftButtonModifier, start, true));
+    s.mouseUp (mouseAt (s, end, {}, start, true));
+}
+
+juce::Point<float> cellCentre (const dv3d::Segment3D& selector, int cell)
+{
+    return selector.cells[(size_t) cell].hitRect.getCentre() - selector.getPosition().toFloat();
+}
+
+RepaintCounter& RepaintCounter::attach (juce::Component& c)
+{
+    auto* counter = new RepaintCounter();
+    c.setCachedComponentImage (counter);
+    return *counter;
+}
+
+void playLoudBass (KelvoBassProcessor& processor, int blocks)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    processor.setPlayConfigDetails (2, 2, rate, block);
+    processor.prepareToPlay (rate, block);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::MidiBuffer midi;
+    double phase = 0.0;
+    const double step = juce::MathConstants<double>::twoPi * 55.0 / rate;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (int i = 0; i < block; ++i)
+        {
+            const auto v = (float) (0.98 * std::sin (phase));
+            phase += step;
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, v);
+        }
+        processor.processBlock (buffer, midi);
+    }
+}
+
+std::vector<std::pair<juce::String, juce::Component*>> widgetsInOrder (kbass::MainPanel& p)
+{
+    std::vector<std::pair<juce::String, juce::Component*>> w {
+        { "faceplate", &p.faceplate }, { "display", &p.display }, { "resetButton", &p.resetButton }
+    };
+    for (auto& [knob, id] : plainKnobs (p))
+        w.emplace_back (id + "Knob", knob);
+    w.insert (w.end(), { { "heroKnob", &p.heroKnob }, { "ampTypeSelector", &p.ampTypeSelector },
+                         { "satModeSelector", &p.satModeSelector }, { "oversamplingSelector", &p.oversamplingSelector },
+                         { "brightButton", &p.brightButton }, { "L01", &p.ledStrips[0] }, { "L02", &p.ledStrips[1] },
+                         { "L03", &p.ledStrips[2] }, { "meters", &p.meters } });
+    return w;
+}
+
+std::vector<std::pair<dv3d::Knob3D*, juce::String>> plainKnobs (kbass::MainPanel& p)
+{
+    return { { &p.inputKnob, "input" },         { &p.ampMixKnob, "ampMix" },       { &p.hiCutKnob, "hiCut" },
+             { &p.loCutKnob, "loCut" },         { &p.lowKnob, "low" },             { &p.lowFreqKnob, "lowFreq" },
+             { &p.lowCompKnob, "lowComp" },     { &p.lowMidKnob, "lowMid" },       { &p.lowMidFreqKnob, "lowMidFreq" },
+             { &p.lowMidCompKnob, "lowMidComp" }, { &p.midKnob, "mid" },           { &p.midToneKnob, "midTone" },
+             { &p.enhanceKnob, "enhance" },     { &p.saturateKnob, "saturate" },   { &p.outputKnob, "output" },
+             { &p.limitKnob, "limit" } };
+}
+
+juce::File snapshotDir()
+{
+    juce::File dir (KELVO_SNAPSHOT_DIR);
+    dir.createDirectory();
+    return dir;
+}
+
+bool writePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = snapshotDir().getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace panel_test
