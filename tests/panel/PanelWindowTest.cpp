@@ -5,6 +5,8 @@
 
 namespace panel_test
 {
+void ignoreXErrors();
+
 namespace
 {
 void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
@@ -37,6 +39,7 @@ class WindowTest : public PanelTest
 protected:
     void SetUp() override
     {
+        ignoreXErrors();
         ASSERT_NE (editor, nullptr);
         editor->setTopLeftPosition (40, 40);
         editor->addToDesktop (0);
@@ -170,6 +173,7 @@ TEST_F (WindowTest, ClosingTheEditorWhileTheMenuIsOpenIgnoresItsResult)
     ASSERT_NE (menu, nullptr);
 
     closeEditor();
+    ASSERT_EQ (openMenuWindow(), menu) << "the menu stays open without its panel";
     choose (*menu, 5);
     pump (300);
 
