@@ -7,6 +7,7 @@
 #
 # Our own sources get strict warnings; JUCE's headers do not (g++ 12 reports false positives in them).
 
+set(KELVO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 set(KELVO_COMPANY "Dravik")
 set(KELVO_MANUFACTURER_CODE "Drvk")
 set(KELVO_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
@@ -36,6 +37,11 @@ function(kelvo_add_plugin target)
     AU_EXPORT_PREFIX ${K_AU_EXPORT_PREFIX}
     LV2URI "${K_LV2URI}"
     LV2_SHARED_LIBRARY_NAME ${target})
+
+  set(ttl "$<TARGET_FILE_DIR:${target}_LV2>/dsp.ttl")
+  add_custom_command(TARGET ${target}_LV2 POST_BUILD
+    COMMAND awk -f "${KELVO_CMAKE_DIR}/lv2-scale-points.awk" "${ttl}" > "${ttl}.fixed"
+    COMMAND ${CMAKE_COMMAND} -E rename "${ttl}.fixed" "${ttl}")
 
   target_sources(${target} PRIVATE ${K_SOURCES})
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${KELVO_WARNINGS}>)
