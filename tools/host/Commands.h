@@ -19,6 +19,7 @@ int runRender (const juce::StringArray& words);
 int runLatency (const juce::StringArray& words);
 int runBench (const juce::StringArray& words);
 int runState (const juce::StringArray& words);
+int runSnapshot (const juce::StringArray& words);
 
 // Prints a JSON value on standard output (the --json form every command offers).
 void printJson (const juce::var& value);

@@ -37,6 +37,10 @@ const Command commands[] = {
       "identical. Then feeds truncated, corrupted and foreign blobs, each of which must leave every\n"
       "parameter and the saved state unchanged. Exits 2 when a check fails.",
       runState },
+    { "snapshot", "snapshot BUNDLE OUT.png [--width W]",
+      "Opens the plug-in's editor in a window (W pixels wide, height at the editor's own proportions) and\n"
+      "writes what it shows as a PNG. Without an X display it runs itself on a private Xvfb server.",
+      runSnapshot },
 };
 
 void printHelp()
