@@ -61,14 +61,9 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
 
     const float driveTarget = ampDrive (type, settings.input);
 
-    if (firstBlock)
-    {
-        mix.setCurrentAndTargetValue (settings.ampMix);
-        driveFactor.setCurrentAndTargetValue (driveTarget);
-        firstBlock = false;
-    }
-    mix.setTargetValue (settings.ampMix);
-    driveFactor.setTargetValue (driveTarget);
+    retarget (mix, settings.ampMix, firstBlock);
+    retarget (driveFactor, driveTarget, firstBlock);
+    firstBlock = false;
 
     if (settings.ampMix < activityThreshold && ! mix.isSmoothing() && mix.getCurrentValue() < activityThreshold)
         return;

@@ -42,28 +42,20 @@ void ToneStage::updateEq() noexcept
 
 ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Settings& s) noexcept
 {
-    const float brightTarget = s.bright ? brightDb : 0.0f;
-    if (firstBlock)
+    const bool jump = firstBlock;
+    retarget (lowGainDb, s.low, jump);
+    retarget (lowMidGainDb, s.lowMid, jump);
+    retarget (midGainDb, s.mid, jump);
+    retarget (brightGainDb, s.bright ? brightDb : 0.0f, jump);
+    retarget (enhanceAmount, s.enhance, jump);
+    retarget (lowMidFreqHz, s.lowMidFreq, jump);
+    retarget (lowFreqHz, s.lowFreq, jump);
+    retarget (midToneHz, s.midTone, jump);
+    if (jump)
     {
-        lowGainDb.setCurrentAndTargetValue (s.low);
-        lowMidGainDb.setCurrentAndTargetValue (s.lowMid);
-        midGainDb.setCurrentAndTargetValue (s.mid);
-        brightGainDb.setCurrentAndTargetValue (brightTarget);
-        enhanceAmount.setCurrentAndTargetValue (s.enhance);
-        lowMidFreqHz.setCurrentAndTargetValue (s.lowMidFreq);
-        lowFreqHz.setCurrentAndTargetValue (s.lowFreq);
-        midToneHz.setCurrentAndTargetValue (s.midTone);
         firstBlock = false;
         coeffsDirty = true;
     }
-    lowGainDb.setTargetValue (s.low);
-    lowMidGainDb.setTargetValue (s.lowMid);
-    midGainDb.setTargetValue (s.mid);
-    brightGainDb.setTargetValue (brightTarget);
-    enhanceAmount.setTargetValue (s.enhance);
-    lowMidFreqHz.setTargetValue (s.lowMidFreq);
-    lowFreqHz.setTargetValue (s.lowFreq);
-    midToneHz.setTargetValue (s.midTone);
 
     lowComp.beginBlock (sampleRate, s.lowComp);
     lowMidComp.beginBlock (sampleRate, s.lowMidComp);

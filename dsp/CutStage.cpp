@@ -24,16 +24,13 @@ void CutStage::update() noexcept
 
 void CutStage::process (const juce::dsp::AudioBlock<float>& block, float loCut, float hiCut) noexcept
 {
+    retarget (loCutHz, loCut, firstBlock);
+    retarget (hiCutHz, hiCut, firstBlock);
     if (firstBlock)
     {
-        loCutHz.setCurrentAndTargetValue (loCut);
-        hiCutHz.setCurrentAndTargetValue (hiCut);
         firstBlock = false;
         update();
     }
-
-    loCutHz.setTargetValue (loCut);
-    hiCutHz.setTargetValue (hiCut);
 
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = juce::jmin ((int) block.getNumChannels(), 2);

@@ -17,6 +17,16 @@ void resetSmoother (Smoother& s, double rate) noexcept
     s.reset (rate, smoothingSeconds);
 }
 
+// Gives the smoother its new target; on a stage's first block after (re)preparation it jumps there instead.
+template <typename Smoother>
+void retarget (Smoother& s, float target, bool jump) noexcept
+{
+    if (jump)
+        s.setCurrentAndTargetValue (target);
+    else
+        s.setTargetValue (target);
+}
+
 // An amount of 0..1 counts as on above this.
 constexpr float activityThreshold = 0.0005f;
 inline bool isOn (float amount) noexcept { return amount > activityThreshold; }

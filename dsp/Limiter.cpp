@@ -34,14 +34,9 @@ OutputStage::Result OutputStage::process (const juce::dsp::AudioBlock<float>& bl
 {
     const float outputTarget = std::pow (10.0f, 0.05f * outputDb);
     const float driveTarget = std::pow (10.0f, 0.05f * limitDb);
-    if (outputFirstBlock)
-    {
-        outputGain.setCurrentAndTargetValue (outputTarget);
-        limitDrive.setCurrentAndTargetValue (driveTarget);
-        outputFirstBlock = false;
-    }
-    outputGain.setTargetValue (outputTarget);
-    limitDrive.setTargetValue (driveTarget);
+    retarget (outputGain, outputTarget, outputFirstBlock);
+    retarget (limitDrive, driveTarget, outputFirstBlock);
+    outputFirstBlock = false;
 
     auto& L = limiter;
     const int nc = juce::jmin ((int) block.getNumChannels(), L.numChannels);

@@ -26,12 +26,8 @@ float SaturateStage::curve (float x, float t, float v, int mode) noexcept
 
 void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int mode) noexcept
 {
-    if (firstBlock)
-    {
-        amount.setCurrentAndTargetValue (a);
-        firstBlock = false;
-    }
-    amount.setTargetValue (a);
+    retarget (amount, a, firstBlock);
+    firstBlock = false;
 
     if (a < activityThreshold && ! amount.isSmoothing())
         return;
