@@ -22,6 +22,18 @@ TEST_F (Structure, EditorOpensAtPanelSizeAndScalesByWidth)
     EXPECT_EQ (constrainer->getMaximumWidth(), 2200);
     EXPECT_EQ (constrainer->getMaximumHeight(), 1280);
 
+    // A user's drag of the corner keeps the proportions and the limits.
+    const struct { juce::Rectangle<int> asked; int w, h; } drags[] = {
+        { { 0, 0, 1500, 600 }, 1500, 873 }, { { 0, 0, 4000, 4000 }, 2200, 1280 }, { { 0, 0, 200, 100 }, 733, 426 },
+    };
+    for (auto d : drags)
+    {
+        auto bounds = d.asked;
+        constrainer->checkBounds (bounds, editor->getBounds(), {}, false, false, true, true);
+        EXPECT_NEAR (bounds.getWidth(), d.w, 1) << d.asked.toString();
+        EXPECT_NEAR (bounds.getHeight(), d.h, 1) << d.asked.toString();
+    }
+
     const struct { int w, h; } sizes[] = { { 733, 426 }, { 2200, 1280 }, { 1100, 640 } };
     for (auto s : sizes)
     {
