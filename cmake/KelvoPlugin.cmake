@@ -5,7 +5,7 @@
 #   AU_EXPORT_PREFIX Dravik_KELVO_BASSAU   LV2URI urn:dravik:kelvo:bass
 #   RESOURCES <binary-data target>         SOURCES <files...>)
 #
-# Our own sources get strict warnings; JUCE's headers do not (g++ 12 reports false positives in them).
+# Warnings are on for the plug-in targets; -Werror is not, since g++ 12 reports false positives in JUCE headers.
 
 set(KELVO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 set(KELVO_COMPANY "Dravik")
