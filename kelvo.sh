@@ -31,7 +31,11 @@ install_packages() {
 build_all() {
   install_packages
   "$root/tools/fetch-fonts.sh" "$cache/fonts"
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVO_FONT_DIR="$cache/fonts"
+  # Configure once: the build reconfigures itself when a CMake file changes, and a needless configure would
+  # make the framework regenerate and recompile every embedded resource.
+  if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVO_FONT_DIR="$cache/fonts"
+  fi
   cmake --build "$build" -j "$(nproc)"
 }
 
