@@ -33,7 +33,7 @@ build_all() {
   "$root/tools/fetch-fonts.sh" "$cache/fonts"
   # Configure once: the build reconfigures itself when a CMake file changes, and a needless configure would
   # make the framework regenerate and recompile every embedded resource.
-  if [ ! -f "$build/CMakeCache.txt" ]; then
+  if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVO_FONT_DIR="$cache/fonts"
   fi
   cmake --build "$build" -j "$(nproc)"
