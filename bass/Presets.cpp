@@ -1,5 +1,4 @@
 #include "Presets.h"
-#include "Parameters.h"
 
 namespace kbass
 {
@@ -19,11 +18,6 @@ const std::vector<Preset>& presets()
     };
     return table;
 }
-
-const char* const presetParameterIds[numPresetParameters] = {
-    "ampType", "input", "ampMix", "hiCut", "loCut", "low", "lowFreq", "lowComp", "lowMid", "lowMidFreq",
-    "lowMidComp", "mid", "midTone", "bright", "compress", "enhance", "saturate", "satMode", "output", "limit"
-};
 
 void presetValues (const Preset& p, float (&v)[numPresetParameters])
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "Parameters.h"
 #include <vector>
 
 // The eight factory presets of KELVO BASS, in the parameters' own units. They never touch the
@@ -18,8 +19,8 @@ struct Preset
 
 const std::vector<Preset>& presets();
 
-// The parameters a preset sets, in layout order, and a preset's values in the same order.
-constexpr int numPresetParameters = 20;
-extern const char* const presetParameterIds[numPresetParameters];
+// The parameters a preset sets: every one in layout order but "oversampling", which comes last.
+constexpr int numPresetParameters = numParameters - 1;
+inline constexpr const char* const* presetParameterIds = parameterIds;
 void presetValues (const Preset& p, float (&values)[numPresetParameters]);
 }
