@@ -1,0 +1,19 @@
+#pragma once
+#include "ReferenceModel.h"
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Runs a built processor, through the host-facing interface only, beside its reference model.
+namespace kelvoref
+{
+// Sets each listed parameter of the processor to its plain value through the host interface.
+void setPlainValues (juce::AudioProcessor& processor, const Params& values);
+
+// Reads every parameter of the processor back as plain values, keyed by ID.
+Params plainValues (juce::AudioProcessor& processor);
+
+// Renders input through both in blocks of blockSize (both prepared here at rate; the processor keeps the values
+// it was given, the model gets modelValues, typed from the description) and returns the RMS of their difference
+// over every channel and sample in dBFS (-400 when they agree to the bit).
+double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Params& modelValues,
+                        const juce::AudioBuffer<float>& input, double rate, int blockSize);
+}
