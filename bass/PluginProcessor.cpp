@@ -99,6 +99,7 @@ kbass::Settings KelvoBassProcessor::readSettings() const noexcept
 void KelvoBassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
+    restoreGuard.beforeBlock();
 
     const int numIn = getTotalNumInputChannels();
     const int numSamples = buffer.getNumSamples();
@@ -160,6 +161,7 @@ void KelvoBassProcessor::loadPreset (int index)
     float values[kbass::numPresetParameters];
     kbass::presetValues (table[(size_t) currentPreset], values);
     kbass::setParameterValues (apvts, kbass::presetParameterIds, values, kbass::numPresetParameters);
+    restoreGuard.programLoaded();
 }
 
 void KelvoBassProcessor::getStateInformation (juce::MemoryBlock& destination)
@@ -169,7 +171,8 @@ void KelvoBassProcessor::getStateInformation (juce::MemoryBlock& destination)
 
 void KelvoBassProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    kbass::readState (apvts, data, sizeInBytes, &currentPreset);
+    if (kbass::readState (apvts, data, sizeInBytes, &currentPreset))
+        restoreGuard.stateRestored();
 }
 
 juce::AudioProcessorEditor* KelvoBassProcessor::createEditor()

@@ -6,6 +6,7 @@
 #include "dsp/Limiter.h"
 #include "dsp/OversamplerBank.h"
 #include "dsp/SaturateStage.h"
+#include "dsp/State.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 
@@ -41,6 +42,7 @@ public:
     void updateOversampling (int index);
 
     juce::AudioProcessorValueTreeState apvts;
+    kbass::ProgramRestoreGuard restoreGuard { *this };
 
     // Gain reductions in dB (never negative), then linear peaks. Raised by the render thread, taken by the panel.
     std::atomic<float> lowCompReduction { 0.0f }, lowMidCompReduction { 0.0f }, compReduction { 0.0f },

@@ -35,7 +35,58 @@ bool readState (juce::AudioProcessorValueTreeState& apvts, const void* data, int
         *preset = tree.getProperty ("preset", 0);
 
     apvts.replaceState (tree);
+
+    // The framework skips a parameter whose value in its own units is unchanged, which leaves an
+    // in-between normalised value a host set (0.5 on a switch) in place.
+    for (auto* p : apvts.processor.getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
+        if (ranged == nullptr)
+            continue;
+        const auto child = tree.getChildWithProperty ("id", ranged->getParameterID());
+        const float target = child.hasProperty ("value") ? ranged->convertTo0to1 ((float) (double) child.getProperty ("value"))
+                                                         : ranged->getDefaultValue();
+        if (ranged->getValue() != target)
+            ranged->setValueNotifyingHost (target);
+    }
     return true;
+}
+
+ProgramRestoreGuard::ProgramRestoreGuard (juce::AudioProcessor& processor)
+    : params (processor.getParameters()),
+      sent (new std::atomic<float>[(size_t) params.size()]),
+      restored (new std::atomic<float>[(size_t) params.size()])
+{
+}
+
+void ProgramRestoreGuard::programLoaded()
+{
+    armed.store (false);
+    for (int i = 0; i < params.size(); ++i)
+        sent[(size_t) i].store (params[i]->getValue());
+    loadedSinceRestore = true;
+}
+
+void ProgramRestoreGuard::stateRestored()
+{
+    if (! loadedSinceRestore)
+        return;
+    loadedSinceRestore = false;
+    for (int i = 0; i < params.size(); ++i)
+        restored[(size_t) i].store (params[i]->getValue());
+    armed.store (true, std::memory_order_release);
+}
+
+void ProgramRestoreGuard::beforeBlock() noexcept
+{
+    if (! armed.exchange (false, std::memory_order_acquire))
+        return;
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const float was = sent[(size_t) i].load(), now = restored[(size_t) i].load(), value = params[i]->getValue();
+        if (was != now && (value == now || value == was))
+            params[i]->setValueNotifyingHost (now);
+    }
 }
 
 void setParameterValues (juce::AudioProcessorValueTreeState& apvts, const char* const* ids, const float* values, int count)

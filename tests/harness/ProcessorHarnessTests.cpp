@@ -655,6 +655,43 @@ TEST_P (ProcessorHarness, StateRoundTripIsExact)
     }
 }
 
+// A host may leave a switch or choice between its items (a switch at 0.6 reads on); restoring a state puts
+// every parameter at exactly the saved value, also where the saved item reads the same as the one left.
+TEST_P (ProcessorHarness, RestoreSetsEveryParameterExactlyEvenFromBetweenItems)
+{
+    const auto& variant = GetParam();
+    juce::Random random (31);
+    for (int trial = 0; trial < 4; ++trial)
+    {
+        SCOPED_TRACE ("trial " + std::to_string (trial));
+        auto original = variant.create();
+        randomiseEveryParameter (*original, random);
+        const auto saved = stateOf (*original);
+
+        auto reference = variant.create();
+        reference->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        auto processor = variant.create();
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        for (auto* parameter : processor->getParameters())
+        {
+            const int steps = parameter->getNumSteps();
+            if (! parameter->isDiscrete() && ! parameter->isBoolean())
+                continue;
+            const float step = 1.0f / (float) juce::jmax (1, steps - 1);
+            const float value = parameter->getValue();
+            parameter->setValueNotifyingHost (value + (value < 0.5f ? 0.3f : -0.3f) * step);
+        }
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+
+        const auto& expected = reference->getParameters();
+        const auto& actual = processor->getParameters();
+        ASSERT_EQ (expected.size(), actual.size());
+        for (int i = 0; i < actual.size(); ++i)
+            EXPECT_EQ (actual[i]->getValue(), expected[i]->getValue()) << actual[i]->getName (64);
+    }
+}
+
 // Blobs that are not a saved state leave the processor exactly as it was.
 TEST_P (ProcessorHarness, UnusableStateIsIgnored)
 {

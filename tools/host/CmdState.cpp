@@ -83,6 +83,28 @@ bool sameValues (const std::vector<float>& a, const std::vector<float>& b)
     return true;
 }
 
+// Values that read as the same item but lie between the items: where a host may leave a switch or
+// choice (a switch at 0.75 still reads "on").
+void moveChoicesBetweenItems (const ParamSet& params)
+{
+    for (auto* view : params.own())
+    {
+        if (! view->isChoice())
+            continue;
+        const float step = 1.0f / (float) juce::jmax (1, view->items.size() - 1);
+        const float value = view->param->getValue();
+        setParameter (*view, value + (value < 0.5f ? 0.3f : -0.3f) * step);
+    }
+}
+
+juce::var check (const juce::String& name, bool passed)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("check", name);
+    o->setProperty ("passed", passed);
+    return juce::var (o);
+}
+
 juce::MemoryBlock frameworkBlob (const juce::String& xmlText)
 {
     juce::MemoryOutputStream out;
@@ -190,8 +212,40 @@ int runState (const juce::StringArray& words)
     settle (*fresh, 2, block);
     const auto defaultState = save (*fresh);
     fresh.reset();
-    juce::Array<juce::var> checks;
     bool allPassed = identical && moved > 0;
+
+    // A host reopening a session sets the program parameter, then restores the saved state, then plays.
+    juce::Array<juce::var> restores;
+    {
+        auto reopened = bundle.create (rate, block);
+        prepare (*reopened, 2, rate, block);
+        const ParamSet reopenedParams (bundle, *reopened);
+        if (const int program = first->getCurrentProgram(); reopened->getNumPrograms() > 0)
+            reopened->setCurrentProgram (program);
+        restore (*reopened, saved);
+        for (int i = 0; i < 4; ++i)
+            settle (*reopened, 2, block);
+        pumpMessages (200);
+        restores.add (check ("program, then state, then blocks", sameValues (reopenedParams.values(), savedValues)
+                                                                     && save (*reopened) == saved));
+    }
+    // Only VST3 reports the plug-in's values back to the host; an LV2 host sees only what it set itself.
+    if (bundle.formatName() == "VST3")
+    {
+        auto between = bundle.create (rate, block);
+        prepare (*between, 2, rate, block);
+        const ParamSet betweenParams (bundle, *between);
+        restore (*between, saved);
+        moveChoicesBetweenItems (betweenParams);
+        settle (*between, 2, block);
+        pumpMessages (200);
+        restore (*between, saved);
+        restores.add (check ("switches and choices left between items, then state", sameValues (betweenParams.values(), savedValues)));
+    }
+    for (auto& r : restores)
+        allPassed = allPassed && (bool) r["passed"];
+
+    juce::Array<juce::var> checks;
     for (auto& bad : badBlobsFrom (bundle.formatName(), saved, defaultState))
     {
         {
@@ -217,6 +271,7 @@ int runState (const juce::StringArray& words)
         o->setProperty ("identical", identical);
         o->setProperty ("parameters", (int) savedValues.size());
         o->setProperty ("restoredAwayFromDefault", moved);
+        o->setProperty ("restores", restores);
         o->setProperty ("bad", checks);
         o->setProperty ("passed", allPassed);
         printJson (juce::var (o));
@@ -226,6 +281,8 @@ int runState (const juce::StringArray& words)
     print (bundle.title() + ": saved " + juce::String ((int) saved.getSize()) + " bytes; restored into a fresh instance and saved again: "
            + (identical ? "identical" : "DIFFERENT (" + juce::String ((int) again.getSize()) + " bytes)")
            + "; " + juce::String (moved) + " of " + juce::String ((int) savedValues.size()) + " parameters restored away from their defaults");
+    for (auto& r : restores)
+        print ("  restore: " + r["check"].toString() + ": " + ((bool) r["passed"] ? "exactly the saved state" : "FAILED, not the saved state"));
     for (auto& c : checks)
         print ("  " + c["blob"].toString().paddedRight (' ', 34) + juce::String ((int) c["bytes"]).paddedLeft (' ', 6) + " bytes: "
                + ((bool) c["unchanged"] ? "ignored, parameters and state unchanged" : "accepted, the state changed")

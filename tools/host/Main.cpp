@@ -34,8 +34,10 @@ const Command commands[] = {
     { "state", "state BUNDLE [--program N] [--param ID=VALUE]... [--json]",
       "Saves the state (after the given program and parameters; by default the last program and every\n"
       "continuous parameter moved), restores it into a fresh instance and saves again: the blobs must be\n"
-      "identical. Then feeds truncated, corrupted and foreign blobs, each of which must leave every\n"
-      "parameter and the saved state unchanged. Exits 2 when a check fails.",
+      "identical. Then restores it as hosts do: into a fresh instance whose program parameter was set first\n"
+      "(a VST3 session being reopened), and over switches and choices left between their items; each must\n"
+      "give back exactly the saved values. Then feeds truncated, corrupted and foreign blobs, each of which\n"
+      "must leave every parameter and the saved state unchanged. Exits 2 when a check fails.",
       runState },
     { "snapshot", "snapshot BUNDLE OUT.png [--width W]",
       "Opens the plug-in's editor in a window (W pixels wide, height at the editor's own proportions) and\n"
