@@ -5,6 +5,9 @@
 #include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace
 {
@@ -231,6 +234,19 @@ TEST_P (HostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
     EXPECT_TRUE ((bool) result["identical"]);
     EXPECT_GE ((int) result["restoredAwayFromDefault"], 15);
 
+    // A reopened VST3 session (program parameter set, then the state, then blocks) and a state restored
+    // over switches and choices left between items must each give back exactly the saved values.
+    const auto* restores = result["restores"].getArray();
+    ASSERT_NE (restores, nullptr);
+    juce::StringArray restoreChecks;
+    for (auto& r : *restores)
+    {
+        restoreChecks.add (r["check"].toString());
+        EXPECT_TRUE ((bool) r["passed"]) << r["check"].toString();
+    }
+    EXPECT_TRUE (restoreChecks.contains ("program, then state, then blocks"));
+    EXPECT_EQ (restoreChecks.contains ("switches and choices left between items, then state"), isVst3());
+
     const auto* bad = result["bad"].getArray();
     ASSERT_NE (bad, nullptr);
     juce::StringArray names;
@@ -339,6 +355,63 @@ TEST_P (HostTest, CompensatedRenderOfAWavFileLinesUpWithItsInput)
     reader->read (&result, 0, clicks.getNumSamples(), 0, true, true);
     for (int i = 0; i < clicks.getNumSamples(); ++i)
         ASSERT_NEAR (result.getSample (0, i), clicks.getSample (0, i), 1.0e-6) << "sample " << i;
+}
+
+// Sets an environment variable for as long as it lives (kelvo-host inherits it).
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment (const char* name, const juce::String& value) : variable (name)
+    {
+        if (const char* old = std::getenv (name))
+            saved = old;
+        setenv (name, value.toRawUTF8(), 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (saved)
+            setenv (variable, saved->c_str(), 1);
+        else
+            unsetenv (variable);
+    }
+
+private:
+    const char* variable;
+    std::optional<std::string> saved;
+};
+
+// A copy of the bundle under the same name, URI and class ID whose plug-in binary is not a plug-in:
+// a host that loads it instead of the given bundle fails.
+void makeDecoy (const juce::File& bundleDir, const juce::File& where)
+{
+    where.deleteRecursively();
+    ASSERT_TRUE (where.getParentDirectory().createDirectory());
+    ASSERT_TRUE (bundleDir.copyDirectoryTo (where));
+    const auto binaries = where.findChildFiles (juce::File::findFiles, true, "*.so");
+    ASSERT_FALSE (binaries.isEmpty());
+    for (auto& so : binaries)
+        ASSERT_TRUE (so.replaceWithText ("a decoy, not a plug-in"));
+}
+
+TEST_P (HostTest, LoadsTheGivenBundleWhateverIsInstalledUnderItsName)
+{
+    // Decoys where a user or a packager installs: the home folder's ~/.lv2 and ~/.vst3, and LV2_PATH.
+    const auto home = scratch ("decoy-home");
+    const auto lv2Path = scratch ("decoy-lv2-path");
+    const auto given = juce::File (bundle());
+    makeDecoy (given, home.getChildFile (isVst3() ? ".vst3" : ".lv2").getChildFile (given.getFileName()));
+    makeDecoy (given, lv2Path.getChildFile (given.getFileName()));
+    const ScopedEnvironment homeVariable ("HOME", home.getFullPathName());
+    const ScopedEnvironment pathVariable ("LV2_PATH", lv2Path.getFullPathName());
+
+    const auto info = hostJson ({ "info", bundle(), "--json" });
+    EXPECT_EQ (info["name"].toString(), "KELVO BASS");
+    const auto out = scratch ("decoy.wav");
+    const auto summary = hostJson ({ "render", bundle(), out.getFullPathName(), "--program", "4", "--json" });
+    EXPECT_TRUE ((bool) summary["finite"]);
+    EXPECT_GT ((double) summary["outRms"], 0.01);
+    home.deleteRecursively();
+    lv2Path.deleteRecursively();
 }
 
 struct BadInput

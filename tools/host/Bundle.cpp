@@ -1,6 +1,9 @@
 #include "Bundle.h"
 #include "Cli.h"
 #include <lilv/lilv.h>
+#include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace khost
 {
@@ -99,6 +102,31 @@ struct Bundle::Lv2World
     }
 };
 
+namespace
+{
+// Points HOME at another folder for as long as it lives.
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const juce::File& folder)
+    {
+        if (const char* home = std::getenv ("HOME"))
+            saved = home;
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedHome()
+    {
+        if (saved)
+            setenv ("HOME", saved->c_str(), 1);
+        else
+            unsetenv ("HOME");
+    }
+
+private:
+    std::optional<std::string> saved;
+};
+}
+
 Bundle::Bundle (const juce::String& path)
     : bundleFile (juce::File::getCurrentWorkingDirectory().getChildFile (path)),
       formats (std::make_unique<juce::AudioPluginFormatManager>())
@@ -129,16 +157,21 @@ Bundle::Bundle (const juce::String& path)
         if (uri.isEmpty())
             throw HostError ("not an LV2 bundle (its manifest names no plug-in): " + path);
 
-        // The format scans folders of bundles; a private folder holding only a link to this bundle keeps
-        // it from reading whatever else lies beside it.
+        // The format reads the standard folders as it is created, "~/.lv2" first, and keeps the first
+        // plug-in found under a URI, so a copy installed for the user would shadow this bundle. While it is
+        // created, the home folder is a private one whose ~/.lv2 holds only a link to this bundle: the
+        // bundle is the first one read, and same-version copies elsewhere are ignored.
         lv2SearchFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvo-host-lv2-", "", false);
-        const auto& folder = lv2SearchFolder;
-        if (! folder.createDirectory() || ! bundleFile.createSymbolicLink (folder.getChildFile (bundleFile.getFileName()), true))
-            throw HostError ("cannot make a scan folder for " + path + " in " + folder.getParentDirectory().getFullPathName());
+        const auto lv2Folder = lv2SearchFolder.getChildFile (".lv2");
+        if (! lv2Folder.createDirectory() || ! bundleFile.createSymbolicLink (lv2Folder.getChildFile (bundleFile.getFileName()), true))
+            throw HostError ("cannot make a scan folder for " + path + " in " + lv2SearchFolder.getParentDirectory().getFullPathName());
 
-        auto* format = new juce::LV2PluginFormat();
+        juce::LV2PluginFormat* format = nullptr;
+        {
+            const ScopedHome home (lv2SearchFolder);
+            format = new juce::LV2PluginFormat();
+        }
         formats->addFormat (format);
-        format->searchPathsForPlugins (juce::FileSearchPath (folder.getFullPathName()), false, false);
         format->findAllTypesForFile (found, uri);
     }
     else
