@@ -41,6 +41,14 @@ int distinctColours (const juce::Image& image)
     return colours.size();
 }
 
+double rowBrightness (const juce::Image& image, int y)
+{
+    double sum = 0.0;
+    for (int x = 0; x < image.getWidth(); ++x)
+        sum += image.getPixelAt (x, y).getPerceivedBrightness();
+    return sum / juce::jmax (1, image.getWidth());
+}
+
 class HostSnapshot : public ::testing::Test
 {
 protected:
@@ -59,6 +67,10 @@ TEST_F (HostSnapshot, WritesWhatTheEditorOfEachBuiltBundleShows)
         { vst3Bundle, "host_vst3_1100x640.png", nullptr, 1100, 640 },
         { lv2Bundle, "host_lv2_1100x640.png", nullptr, 1100, 640 },
         { vst3Bundle, "host_vst3_2200x1280.png", "2200", 2200, 1280 },
+        // The editor's proportions give 426.47 rows at the smallest width: 426, as resizing it in-process does.
+        { vst3Bundle, "host_vst3_733x426.png", "733", 733, 426 },
+        { lv2Bundle, "host_lv2_733x426.png", "733", 733, 426 },
+        { vst3Bundle, "host_vst3_1000x582.png", "1000", 1000, 582 },
     };
 
     for (auto& c : cases)
@@ -78,6 +90,8 @@ TEST_F (HostSnapshot, WritesWhatTheEditorOfEachBuiltBundleShows)
         EXPECT_EQ (image.getWidth(), c.w) << c.name;
         EXPECT_EQ (image.getHeight(), c.h) << c.name;
         EXPECT_GT (distinctColours (image), 300) << c.name;
+        // The bottom row is drawn as fully as the one above it, not half covered by the window behind.
+        EXPECT_GT (rowBrightness (image, image.getHeight() - 1), 0.8 * rowBrightness (image, image.getHeight() - 2)) << c.name;
     }
 }
 

@@ -127,9 +127,11 @@ int runSnapshot (const juce::StringArray& words)
     for (int i = 0; i < 40 && ! editor->isShowing(); ++i)
         pumpMessages (50);
     pumpMessages (500);
+    // The editor's own size sets its proportions; a size it accepts has the height those give, rounded.
+    const double aspect = editor->getWidth() / (double) juce::jmax (1, editor->getHeight());
     if (width > 0)
     {
-        editor->setSize (width, juce::roundToInt (width * editor->getHeight() / (double) juce::jmax (1, editor->getWidth())));
+        editor->setSize (width, juce::roundToInt (width / aspect));
         pumpMessages (500);
     }
     pumpMessages (1000);
@@ -139,8 +141,17 @@ int runSnapshot (const juce::StringArray& words)
     if (! image.isValid() || image.getBounds() != bounds.withZeroOrigin())
         throw HostError ("cannot read the editor's window back from the X server");
 
-    writePng (image, out);
-    print (bundle.title() + ": editor " + juce::String (bounds.getWidth()) + " x " + juce::String (bounds.getHeight())
+    // The framework's VST3 wrapper rounds the height it grants up, not to the nearest pixel, so its window
+    // can be a row taller than the editor draws (733 wide: 427 for the 426.47 of the proportions). The
+    // picture keeps the editor's own height.
+    const double exactHeight = bounds.getWidth() / aspect;
+    auto shown = bounds.withZeroOrigin();
+    if (bounds.getHeight() > exactHeight && bounds.getHeight() - exactHeight < 1.0)
+        shown = shown.withHeight (juce::roundToInt (exactHeight));
+    const auto picture = image.getClippedImage (shown);
+
+    writePng (picture, out);
+    print (bundle.title() + ": editor " + juce::String (shown.getWidth()) + " x " + juce::String (shown.getHeight())
            + " written to " + out.getFullPathName());
 
     editor.reset();
