@@ -10,6 +10,7 @@
 set(KELVO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
 set(KELVO_COMPANY "Dravik")
 set(KELVO_MANUFACTURER_CODE "Drvk")
+set(KELVO_LICENSE_URI "http://spdx.org/licenses/GPL-3.0-only")
 set(KELVO_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
 
 function(kelvo_add_plugin target)
@@ -40,8 +41,23 @@ function(kelvo_add_plugin target)
 
   set(ttl "$<TARGET_FILE_DIR:${target}_LV2>/dsp.ttl")
   add_custom_command(TARGET ${target}_LV2 POST_BUILD
-    COMMAND awk -f "${KELVO_CMAKE_DIR}/lv2-scale-points.awk" "${ttl}" > "${ttl}.fixed"
+    COMMAND awk -v "license=${KELVO_LICENSE_URI}" -f "${KELVO_CMAKE_DIR}/lv2-manifest.awk" "${ttl}" > "${ttl}.fixed"
     COMMAND ${CMAKE_COMMAND} -E rename "${ttl}.fixed" "${ttl}")
+
+  # Each binary exports its format's entry points and nothing else: the shared code and the embedded
+  # files are compiled with hidden symbols, and a version script also hides the standard library's
+  # template instances, which keep the default visibility their headers give them.
+  set_target_properties(${target} ${K_RESOURCES} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN TRUE)
+  if(NOT APPLE)
+    foreach(format_target ${target}_VST3 ${target}_LV2)
+      target_link_options(${format_target} PRIVATE "LINKER:--version-script=${KELVO_CMAKE_DIR}/plugin-exports.map")
+      set_property(TARGET ${format_target} APPEND PROPERTY LINK_DEPENDS "${KELVO_CMAKE_DIR}/plugin-exports.map")
+    endforeach()
+  endif()
+
+  # Tests and the install step go over every plug-in declared here.
+  set_property(GLOBAL APPEND PROPERTY KELVO_PLUGINS ${target})
 
   target_sources(${target} PRIVATE ${K_SOURCES})
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${KELVO_WARNINGS}>)
