@@ -322,6 +322,37 @@ TEST_P (HostTest, DemoRendersFiniteAndWithinTheLimiterCeiling)
     }
 }
 
+// A program named as the plug-in names it, and a choice given by its text, give the same audio as their
+// numbers; the summary reports the output's DC.
+TEST_P (HostTest, ProgramsByNameAndChoicesByTextMatchTheirNumbers)
+{
+    const struct
+    {
+        juce::StringArray byName, byNumber;
+    } cases[] = {
+        { { "--program", "Metal Grind" }, { "--program", "4" } },
+        { { "--program", "fuzz wall" }, { "--program", "5" } },
+        { { "--param", "satMode=HARD", "--param", "saturate=0.8" }, { "--param", "satMode=2", "--param", "saturate=0.8" } },
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE (c.byName.joinIntoString (" "));
+        const auto out = scratch ("by-name.wav");
+        juce::StringArray a { "render", bundle(), out.getFullPathName(), "--json" }, b = a;
+        a.addArray (c.byName);
+        b.addArray (c.byNumber);
+        const auto named = hostJson (a), numbered = hostJson (b);
+        EXPECT_EQ ((double) named["outRms"], (double) numbered["outRms"]);
+        EXPECT_EQ ((double) named["outPeak"], (double) numbered["outPeak"]);
+        EXPECT_EQ ((double) named["outDc"], (double) numbered["outDc"]);
+        EXPECT_GT (std::abs ((double) named["outRms"] - (double) named["inRms"]), 0.01) << "the setting should colour the sound";
+        EXPECT_LT (std::abs ((double) named["outDc"]), 0.05);
+    }
+    const auto run = host ({ "render", bundle(), scratch ("never.wav").getFullPathName(), "--program", "Metal Grnd" }, true);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.output.contains ("no program named \"Metal Grnd\" (programs: Default, Clean DI Polish")) << run.output;
+}
+
 TEST_P (HostTest, CompensatedRenderOfAWavFileLinesUpWithItsInput)
 {
     // A 0.5 full-scale click every 0.1 s in a mono (where the format offers it) or stereo file: at the
@@ -343,7 +374,11 @@ TEST_P (HostTest, CompensatedRenderOfAWavFileLinesUpWithItsInput)
         ASSERT_NE (writer, nullptr);
         writer->writeFromAudioSampleBuffer (clicks, 0, clicks.getNumSamples());
     }
-    hostJson ({ "render", bundle(), in.getFullPathName(), out.getFullPathName(), "--param", "oversampling=1X", "--json" });
+    const auto summary = hostJson ({ "render", bundle(), in.getFullPathName(), out.getFullPathName(), "--param", "oversampling=1X", "--json" });
+    int clickCount = 0;
+    for (int i = 2000; i < clicks.getNumSamples(); i += 4410)
+        ++clickCount;
+    EXPECT_NEAR ((double) summary["outDc"], 0.5 * clickCount / clicks.getNumSamples(), 1.0e-7);
 
     juce::AudioFormatManager formatsManager;
     formatsManager.registerBasicFormats();

@@ -61,6 +61,7 @@ Levels measure (const juce::AudioBuffer<float>& audio)
     for (int ch = 0; ch < audio.getNumChannels(); ++ch)
     {
         const auto* p = audio.getReadPointer (ch);
+        double channelSum = 0.0;
         for (int i = 0; i < audio.getNumSamples(); ++i)
         {
             if (! std::isfinite (p[i]))
@@ -70,7 +71,11 @@ Levels measure (const juce::AudioBuffer<float>& audio)
             }
             l.peak = std::max (l.peak, std::abs (p[i]));
             sum += (double) p[i] * p[i];
+            channelSum += p[i];
         }
+        const auto mean = audio.getNumSamples() > 0 ? (float) (channelSum / audio.getNumSamples()) : 0.0f;
+        if (std::abs (mean) > std::abs (l.dc))
+            l.dc = mean;
     }
     const double count = (double) audio.getNumChannels() * audio.getNumSamples();
     l.rms = count > 0 ? (float) std::sqrt (sum / count) : 0.0f;

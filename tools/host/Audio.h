@@ -17,10 +17,11 @@ AudioFile readAudioFile (const juce::File& file);
 // write never leaves a partial file. Throws HostError.
 void writeWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double rate);
 
-// Peak and RMS over all channels, linear.
+// Peak and RMS over all channels, linear, and the DC: the mean of the channel whose mean is largest in
+// magnitude, with its sign.
 struct Levels
 {
-    float peak = 0.0f, rms = 0.0f;
+    float peak = 0.0f, rms = 0.0f, dc = 0.0f;
     bool finite = true;
 };
 Levels measure (const juce::AudioBuffer<float>& audio);

@@ -34,6 +34,10 @@ int runRender (const juce::StringArray& words)
         in.audio = signals::demoFor (bundle.name(), in.rate);
         source = "demo " + signals::demoNameFor (bundle.name());
     }
+    if (args.has ("program"))
+        source << ", program " << args.value ("program").quoted();
+    for (auto& assignment : args.values ("param"))
+        source << ", " << assignment;
     if (! outFile.getParentDirectory().isDirectory())
         throw HostError ("cannot write " + outFile.getFullPathName() + ": no such folder");
 
@@ -70,6 +74,7 @@ int runRender (const juce::StringArray& words)
         o->setProperty ("inRms", inLevels.rms);
         o->setProperty ("outPeak", outLevels.peak);
         o->setProperty ("outRms", outLevels.rms);
+        o->setProperty ("outDc", outLevels.dc);
         o->setProperty ("finite", outLevels.finite);
         o->setProperty ("latency", result.latency);
         o->setProperty ("compensated", ! args.has ("no-compensation"));
@@ -79,7 +84,8 @@ int runRender (const juce::StringArray& words)
     }
 
     print (bundle.title() + ": " + source + " -> " + outFile.getFileName() + "  in peak " + dbfs (inLevels.peak) + " rms "
-           + dbfs (inLevels.rms) + "  out peak " + dbfs (outLevels.peak) + " rms " + dbfs (outLevels.rms) + "  latency "
+           + dbfs (inLevels.rms) + "  out peak " + dbfs (outLevels.peak) + " rms " + dbfs (outLevels.rms) + " dc "
+           + juce::String (outLevels.dc, 5) + " (" + dbfs (std::abs (outLevels.dc)) + ")  latency "
            + juce::String (result.latency) + (args.has ("no-compensation") ? " (not compensated)" : " (compensated)") + "  "
            + juce::String (in.rate, 0) + " Hz block " + juce::String (block) + "  " + juce::String (realTime, 1) + "x real time");
     return 0;

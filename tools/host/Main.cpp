@@ -11,12 +11,13 @@ const Command commands[] = {
       "Name, format, buses and accepted layouts, latency, tail, every parameter (ID, name, range, default,\n"
       "label, text of the default) and every program.",
       runInfo },
-    { "render", "render BUNDLE [IN.wav] OUT.wav [--program N] [--param ID=VALUE]... [--rate HZ] [--block N]\n"
+    { "render", "render BUNDLE [IN.wav] OUT.wav [--program N|NAME] [--param ID=VALUE]... [--rate HZ] [--block N]\n"
                 "       [--no-compensation] [--json]",
       "Processes IN.wav (WAV or AIFF, 1 or 2 channels, at its own rate) or, without IN.wav, the built-in demo\n"
       "for the plug-in (a bass line for KELVO BASS) at --rate (default 48000). Writes 32-bit float WAV.\n"
       "The output is shifted by the reported latency so it lines up with the input, unless\n"
-      "--no-compensation. Prints one summary line: input and output peak and RMS, latency, real-time factor;\n"
+      "--no-compensation. Prints one summary line: input and output peak and RMS, the output's DC (the largest\n"
+      "channel mean), latency, real-time factor;\n"
       "on a terminal, a progress bar on standard error for inputs longer than 5 s. The WAV is written to a\n"
       "temporary file beside OUT.wav and renamed, so a failed render leaves no partial file.",
       runRender },
@@ -27,11 +28,11 @@ const Command commands[] = {
       "(default 100 Hz), rounded: exact for pure delays and where IIR oversamplers define their latency.\n"
       "Exits 2 when any pair differs.",
       runLatency },
-    { "bench", "bench BUNDLE... [--seconds S] [--program N] [--param ID=VALUE]... [--json]",
+    { "bench", "bench BUNDLE... [--seconds S] [--program N|NAME] [--param ID=VALUE]... [--json]",
       "Percent of one core at 48000 Hz stereo for block sizes 64 and 512 on the plug-in's demo signal,\n"
       "one line per bundle (any LV2 or VST3 bundle, not only ours). --seconds of audio per size, default 20.",
       runBench },
-    { "state", "state BUNDLE [--program N] [--param ID=VALUE]... [--json]",
+    { "state", "state BUNDLE [--program N|NAME] [--param ID=VALUE]... [--json]",
       "Saves the state (after the given program and parameters; by default the last program and every\n"
       "continuous parameter moved), restores it into a fresh instance and saves again: the blobs must be\n"
       "identical. Then restores it as hosts do: into a fresh instance whose program parameter was set first\n"
@@ -58,7 +59,8 @@ void printHelp()
                  "its index (0 first), or on/off for a switch. Values outside the range by more than one step of the\n"
                  "parameter are refused, not clamped. LV2 hosts see numbers, not the plug-in's value texts.\n"
                  "--program N selects program N (0 first, in the plug-in's own order; an LV2 bundle's presets are put\n"
-                 "back in the order of their URIs) before any --param is applied.\n"
+                 "back in the order of their URIs), --program NAME the program of that name (any case), before any\n"
+                 "--param is applied.\n"
                  "Errors print one line and exit 1; failed checks exit 2; nothing is half-written.\n");
 }
 

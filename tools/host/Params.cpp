@@ -267,11 +267,29 @@ void Programs::select (int index) const
     instance.setCurrentProgram (formatIndex[(size_t) index]);
 }
 
+int Programs::find (const juce::String& nameOrIndex) const
+{
+    if (formatIndex.empty())
+        throw HostError (instance.getName() + " has no programs");
+    double number = 0.0;
+    if (parseNumber (nameOrIndex.trim(), number))
+    {
+        if (number != std::floor (number) || number < 0 || number >= size())
+            throw HostError ("program " + nameOrIndex.trim() + " is out of range 0.." + juce::String (size() - 1));
+        return (int) number;
+    }
+    for (int i = 0; i < size(); ++i)
+        if (names[i].equalsIgnoreCase (nameOrIndex.trim()))
+            return i;
+    throw HostError ("no program named " + nameOrIndex.trim().quoted() + " (programs: " + names.joinIntoString (", ") + ")");
+}
+
 void applySettings (juce::AudioPluginInstance& instance, const ParamSet& params, const Args& args, int channels, int block)
 {
     if (args.has ("program"))
     {
-        Programs (params.bundle(), instance).select (args.intValue ("program", 0, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+        const Programs programs (params.bundle(), instance);
+        programs.select (programs.find (args.value ("program")));
         settle (instance, channels, block);
     }
     params.apply (args.values ("param"));

@@ -67,6 +67,8 @@ public:
     juce::String name (int index) const { return names[index]; }
     // Selects program `index` (0 first); throws HostError when out of range.
     void select (int index) const;
+    // The index of a program given by its number (0 first) or its name (any case); throws HostError.
+    int find (const juce::String& nameOrIndex) const;
 
 private:
     juce::AudioPluginInstance& instance;
@@ -74,7 +76,7 @@ private:
     juce::StringArray names;
 };
 
-// Selects host program --program N (checked against the plug-in's program count) and lets it reach the
+// Selects host program --program N or NAME (checked against the plug-in's program count) and lets it reach the
 // plug-in, then applies every --param ID=VALUE. The instance must be prepared. Throws HostError.
 void applySettings (juce::AudioPluginInstance& instance, const ParamSet& params, const Args& args, int channels, int block);
 }
