@@ -2,6 +2,8 @@
 # One entry point for a fresh machine: installs what the build needs, builds, and runs a job.
 #   ./kelvo.sh main   set up, build, render the demo through every built plug-in
 #   ./kelvo.sh test   set up, build, run every test
+#   ./kelvo.sh install [PREFIX]   set up, build, install every plug-in: into ~/.vst3 and ~/.lv2, or with a
+#                     PREFIX into PREFIX/lib/vst3, PREFIX/lib/lv2 and the Standalone programs into PREFIX/bin
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -48,8 +50,12 @@ case "${1:-}" in
     build_all
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     ;;
+  install)
+    build_all
+    cmake --install "$build" --prefix "${2:-$HOME}"
+    ;;
   *)
-    echo "usage: $0 main|test" >&2
+    echo "usage: $0 main|test|install [PREFIX]" >&2
     exit 2
     ;;
 esac

@@ -13,6 +13,11 @@ set(KELVO_MANUFACTURER_CODE "Drvk")
 set(KELVO_LICENSE_URI "http://spdx.org/licenses/GPL-3.0-only")
 set(KELVO_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
 
+# A build configured without an install prefix installs for the user who builds it (cmake/KelvoInstall.cmake).
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
+  set(CMAKE_INSTALL_PREFIX "$ENV{HOME}" CACHE PATH "Install prefix: the home folder installs into ~/.vst3 and ~/.lv2" FORCE)
+endif()
+
 function(kelvo_add_plugin target)
   cmake_parse_arguments(K "" "PRODUCT_NAME;PLUGIN_CODE;AU_EXPORT_PREFIX;LV2URI;RESOURCES" "SOURCES" ${ARGN})
 
@@ -56,8 +61,13 @@ function(kelvo_add_plugin target)
     endforeach()
   endif()
 
-  # Tests and the install step go over every plug-in declared here.
+  # Tests go over every plug-in declared here, and the install step copies each one.
   set_property(GLOBAL APPEND PROPERTY KELVO_PLUGINS ${target})
+  install(CODE "
+    set(kelvo_vst3 \"$<TARGET_FILE_DIR:${target}_VST3>/../..\")
+    set(kelvo_lv2 \"$<TARGET_FILE_DIR:${target}_LV2>\")
+    set(kelvo_app \"$<TARGET_FILE:${target}_Standalone>\")
+    include(\"${KELVO_CMAKE_DIR}/KelvoInstall.cmake\")")
 
   target_sources(${target} PRIVATE ${K_SOURCES})
   target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:${KELVO_WARNINGS}>)
