@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 #include <optional>
 #include <string>
 
@@ -49,6 +50,19 @@ juce::StringArray strings (const juce::var& array)
     return result;
 }
 
+// One folder per test process, since several test runs (of other build trees) may share the machine;
+// removed when the process's tests are done.
+juce::File scratchFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-host-tests-" + juce::String ((int) getpid()));
+}
+
+struct RemoveScratchFolder : ::testing::Environment
+{
+    void TearDown() override { scratchFolder().deleteRecursively(); }
+};
+const auto* const removeScratchFolder = ::testing::AddGlobalTestEnvironment (new RemoveScratchFolder);
+
 struct Format
 {
     const char* name;
@@ -71,7 +85,7 @@ protected:
 
     juce::File scratch (const juce::String& name) const
     {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-host-tests");
+        const auto dir = scratchFolder();
         dir.createDirectory();
         return dir.getChildFile (juce::String (GetParam().name) + "-" + name);
     }
