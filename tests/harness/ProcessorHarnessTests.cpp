@@ -692,6 +692,60 @@ TEST_P (ProcessorHarness, RestoreSetsEveryParameterExactlyEvenFromBetweenItems)
     }
 }
 
+// A VST3 host reopening a session sets the program first and restores the state after; the program's
+// values it queued reach the processor after the restore (as host edits). The first block puts back the
+// restored values over them, and keeps a value the host set that is neither the program's nor restored.
+TEST_P (ProcessorHarness, ProgramValuesArrivingAfterARestoreDoNotUndoIt)
+{
+    const auto& variant = GetParam();
+    const int programs = variant.create()->getNumPrograms();
+    if (programs < 2)
+        GTEST_SKIP() << "no programs";
+
+    juce::Random random (8);
+    auto original = variant.create();
+    original->setCurrentProgram (programs - 1);
+    randomiseEveryParameter (*original, random);
+    const auto saved = stateOf (*original);
+    auto reference = variant.create();
+    reference->setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto& expected = reference->getParameters();
+
+    auto processor = variant.create();
+    prepare (*processor, 48000.0, 512);
+    processor->setCurrentProgram (programs - 1);
+    std::vector<float> programValues;
+    for (auto* p : processor->getParameters())
+        programValues.push_back (p->getValue());
+    processor->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    const auto& params = processor->getParameters();
+    int hostMoved = -1;
+    for (int i = 0; i < params.size(); ++i)
+    {
+        if (programValues[(size_t) i] == expected[i]->getValue())
+            continue;
+        if (hostMoved < 0 && ! params[i]->isDiscrete() && ! params[i]->isBoolean())
+        {
+            hostMoved = i;
+            params[i]->setValueNotifyingHost (0.123f);
+        }
+        else
+        {
+            params[i]->setValueNotifyingHost (programValues[(size_t) i]);
+        }
+    }
+    ASSERT_GE (hostMoved, 0);
+
+    juce::AudioBuffer<float> block (2, 512);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor->processBlock (block, midi);
+
+    for (int i = 0; i < params.size(); ++i)
+        EXPECT_EQ (params[i]->getValue(), i == hostMoved ? 0.123f : expected[i]->getValue()) << params[i]->getName (64);
+}
+
 // Blobs that are not a saved state leave the processor exactly as it was.
 TEST_P (ProcessorHarness, UnusableStateIsIgnored)
 {
