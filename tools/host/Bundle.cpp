@@ -2,6 +2,7 @@
 #include "Cli.h"
 #include <lilv/lilv.h>
 #include <cstdlib>
+#include <unistd.h>
 #include <optional>
 #include <string>
 
@@ -161,14 +162,16 @@ Bundle::Bundle (const juce::String& path)
         // plug-in found under a URI, so a copy installed for the user would shadow this bundle. While it is
         // created, the home folder is a private one whose ~/.lv2 holds only a link to this bundle: the
         // bundle is the first one read, and same-version copies elsewhere are ignored.
-        lv2SearchFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvo-host-lv2-", "", false);
-        const auto lv2Folder = lv2SearchFolder.getChildFile (".lv2");
+        // The process ID keeps kelvo-host programs running side by side out of each other's folders.
+        lv2SearchFolder.dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("kelvo-host-lv2-" + juce::String ((int) getpid()) + "-", "", false);
+        const auto lv2Folder = lv2SearchFolder.dir.getChildFile (".lv2");
         if (! lv2Folder.createDirectory() || ! bundleFile.createSymbolicLink (lv2Folder.getChildFile (bundleFile.getFileName()), true))
-            throw HostError ("cannot make a scan folder for " + path + " in " + lv2SearchFolder.getParentDirectory().getFullPathName());
+            throw HostError ("cannot make a scan folder for " + path + " in " + lv2SearchFolder.dir.getParentDirectory().getFullPathName());
 
         juce::LV2PluginFormat* format = nullptr;
         {
-            const ScopedHome home (lv2SearchFolder);
+            const ScopedHome home (lv2SearchFolder.dir);
             format = new juce::LV2PluginFormat();
         }
         formats->addFormat (format);
@@ -188,8 +191,6 @@ Bundle::~Bundle()
 {
     formats.reset();
     lv2.reset();
-    if (lv2SearchFolder != juce::File())
-        lv2SearchFolder.deleteRecursively (false);
 }
 
 // True when the process has mapped a shared library from inside the bundle: proof that the instance runs

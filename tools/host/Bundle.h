@@ -36,7 +36,13 @@ private:
     juce::File bundleFile;
     juce::PluginDescription desc;
     juce::String uri;
-    juce::File lv2SearchFolder;
+    // A folder of ours, removed with the bundle (also when its constructor throws); links in it are not followed.
+    struct OwnedFolder
+    {
+        juce::File dir;
+        ~OwnedFolder() { if (dir != juce::File()) dir.deleteRecursively (false); }
+    };
+    OwnedFolder lv2SearchFolder;
     std::unique_ptr<juce::AudioPluginFormatManager> formats;
     struct Lv2World;
     std::unique_ptr<Lv2World> lv2;
