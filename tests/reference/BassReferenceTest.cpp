@@ -94,6 +94,62 @@ TEST_P (BassProgramSound, ProcessorMatchesModel)
 INSTANTIATE_TEST_SUITE_P (ProgramsAt1XAnd4X, BassProgramSound,
                           ::testing::Combine (::testing::Range (0, 8), ::testing::Values (0, 2)));
 
+// A program change in mid-stream, optionally with an oversampling switch at the same block boundary: the smoothers
+// ramp, amp types change with their filter states carried over, stages turn on and off, and the switch re-rates the
+// shapers while the other stages carry on. Both sides take the new values at the start of the same block.
+struct ChangeCase
+{
+    int from, to;
+    int oversamplingFrom, oversamplingTo;
+};
+
+void PrintTo (const ChangeCase& c, std::ostream* os)
+{
+    *os << c.from << " -> " << c.to << ", " << factorName (c.oversamplingFrom) << " -> " << factorName (c.oversamplingTo);
+}
+
+class BassProgramChange : public ::testing::TestWithParam<ChangeCase>
+{
+};
+
+TEST_P (BassProgramChange, ProcessorFollowsModelThroughTheChange)
+{
+    const auto c = GetParam();
+    const auto& programs = kelvoref::bassPrograms();
+    constexpr double rate = 48000.0;
+    constexpr int blockSize = 512;
+    const auto& input = demo48k();
+    const int changeAt = (input.getNumSamples() / 2 / blockSize) * blockSize;
+
+    auto processor = makeProcessor();
+    processor->setCurrentProgram (c.from);
+    kelvoref::setPlainValues (*processor, { { "oversampling", (float) c.oversamplingFrom } });
+    BassModel model;
+    const auto change = [&] (int start) {
+        if (start != changeAt)
+            return;
+        processor->setCurrentProgram (c.to);
+        kelvoref::setPlainValues (*processor, { { "oversampling", (float) c.oversamplingTo } });
+        model.setParameters (withOversampling (programs[(size_t) c.to].values, c.oversamplingTo));
+    };
+    const double db = kelvoref::differenceRmsDb (*processor, model,
+                                                 withOversampling (programs[(size_t) c.from].values, c.oversamplingFrom),
+                                                 input, rate, blockSize, change);
+    EXPECT_EQ (processor->getLatencySamples(), model.latencySamples());
+    RecordProperty ("differenceRmsDb", juce::String (db, 2).toStdString());
+    std::printf ("[ figure   ] program %d -> %d, %s -> %s: difference %.2f dBFS RMS\n", c.from, c.to,
+                 factorName (c.oversamplingFrom), factorName (c.oversamplingTo), db);
+    EXPECT_LT (db, -100.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Changes, BassProgramChange,
+                          ::testing::Values (ChangeCase { 0, 4, 2, 2 },    // every stage turns on, 4X
+                                             ChangeCase { 4, 5, 0, 2 },    // DISTORTION to FUZZ with a switch
+                                             ChangeCase { 3, 0, 2, 0 },    // every stage ramps down and off
+                                             ChangeCase { 7, 6, 2, 3 },    // WARM to SMOOTH, bright on, 8X
+                                             ChangeCase { 2, 1, 1, 1 },    // WARM amp to none, 2X
+                                             ChangeCase { 4, 4, 2, 3 }));  // the switch alone, amp type kept
+
 // Reported latency: look-ahead plus both oversamplers' whole-sample latencies; at 1X the look-ahead alone,
 // 0.0015 s rounded: 66 samples at 44.1 kHz, 72 at 48 kHz.
 struct LatencyCase
