@@ -37,7 +37,8 @@ const char* factorName (int index)
 }
 
 // Every factory program loaded through the host's program call holds the typed values, and leaves the
-// oversampling choice where it was. The previous program is loaded first, so no value stays from the defaults.
+// oversampling choice where it was. The program before it is loaded first, so a value it fails to set shows wherever
+// the two programs differ.
 class BassProgramValues : public ::testing::TestWithParam<int>
 {
 };
