@@ -38,6 +38,13 @@ Params plainValues (juce::AudioProcessor& processor)
 double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Params& modelValues,
                         const juce::AudioBuffer<float>& input, double rate, int blockSize)
 {
+    return differenceRmsDb (processor, model, modelValues, input, rate, blockSize, {});
+}
+
+double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Params& modelValues,
+                        const juce::AudioBuffer<float>& input, double rate, int blockSize,
+                        const std::function<void (int)>& beforeBlock)
+{
     const int channels = input.getNumChannels();
     processor.setPlayConfigDetails (channels, channels, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
@@ -50,6 +57,8 @@ double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Par
     const int total = input.getNumSamples();
     for (int start = 0; start < total; start += blockSize)
     {
+        if (beforeBlock)
+            beforeBlock (start);
         const int n = std::min (blockSize, total - start);
         a.setSize (channels, n, false, false, true);
         b.setSize (channels, n, false, false, true);

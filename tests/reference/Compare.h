@@ -2,6 +2,8 @@
 #include "ReferenceModel.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 // Runs a built processor, through the host-facing interface only, beside its reference model.
 namespace kelvoref
 {
@@ -16,4 +18,10 @@ Params plainValues (juce::AudioProcessor& processor);
 // over every channel and sample in dBFS (-400 when they agree to the bit).
 double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Params& modelValues,
                         const juce::AudioBuffer<float>& input, double rate, int blockSize);
+
+// The same, calling beforeBlock with each block's first sample index before either side renders that block, so a
+// test can change both sides in mid-stream (automation, program changes, an oversampling switch).
+double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Params& modelValues,
+                        const juce::AudioBuffer<float>& input, double rate, int blockSize,
+                        const std::function<void (int)>& beforeBlock);
 }
