@@ -463,6 +463,30 @@ TEST_P (HostTest, LoadsTheGivenBundleWhateverIsInstalledUnderItsName)
     lv2Path.deleteRecursively();
 }
 
+// Other plug-ins are measured beside ours by URI, found where LV2 hosts look; a URI nothing declares is a
+// one-line error.
+TEST (HostBench, MeasuresAnInstalledLv2PluginFoundByItsUri)
+{
+    const auto home = scratchFolder().getChildFile ("bench-home");
+    const auto installed = home.getChildFile (".lv2").getChildFile (juce::File (lv2Bundle).getFileName());
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (lv2Bundle).createSymbolicLink (installed, true));
+    const ScopedEnvironment homeVariable ("HOME", home.getFullPathName());
+
+    const auto rows = hostJson ({ "bench", "urn:dravik:kelvo:bass", "--seconds", "0.5", "--block", "512", "--json" });
+    ASSERT_TRUE (rows.isArray());
+    ASSERT_EQ (rows.size(), 1);
+    EXPECT_EQ (rows[0]["bundle"].toString(), "KELVO BASS (LV2)");
+    EXPECT_GT ((double) rows[0]["block512"], 0.0);
+    EXPECT_FALSE (rows[0].hasProperty ("block64"));
+
+    const auto unknown = host ({ "bench", "urn:dravik:kelvo:no-such-strip", "--seconds", "0.5" }, true);
+    EXPECT_EQ (unknown.exitCode, 1);
+    EXPECT_TRUE (unknown.output.trim().startsWith ("kelvo-host: ")) << unknown.output;
+    EXPECT_TRUE (unknown.output.contains ("has the URI urn:dravik:kelvo:no-such-strip")) << unknown.output;
+    home.deleteRecursively();
+}
+
 struct BadInput
 {
     const char* what;
