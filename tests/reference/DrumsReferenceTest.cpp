@@ -84,6 +84,7 @@ struct GrooveCase
     float oversampling;
     float phase;
     double rate;
+    bool mono = false;
 };
 
 TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
@@ -97,8 +98,11 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
     cases.push_back ({ 1, 3.0f, 0.0f, 48000.0 });
     cases.push_back ({ 7, 3.0f, 1.0f, 44100.0 });
     cases.push_back ({ 2, 1.0f, 0.0f, 44100.0 });
+    // A mono processor: the tone stage and the compressor's link on channel 0 alone.
+    cases.push_back ({ 0, 2.0f, 0.0f, 48000.0, true });
+    cases.push_back ({ 6, 0.0f, 1.0f, 44100.0, true });
 
-    std::map<double, juce::AudioBuffer<float>> grooves;
+    std::map<std::pair<double, bool>, juce::AudioBuffer<float>> grooves;
     for (const auto& c : cases)
     {
         const auto& program = kelvoref::drumPrograms()[(size_t) c.drum];
@@ -106,18 +110,23 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
         settings["oversampling"] = c.oversampling;
         settings["phase"] = c.phase;
 
-        if (grooves.count (c.rate) == 0)
-            grooves[c.rate] = khost::signals::drumGroove (c.rate);
+        const auto key = std::make_pair (c.rate, c.mono);
+        if (grooves.count (key) == 0)
+        {
+            grooves[key] = khost::signals::drumGroove (c.rate);
+            if (c.mono)
+                grooves[key].setSize (1, grooves[key].getNumSamples(), true);
+        }
 
         auto processor = makeProcessor();
         kelvoref::setPlainValues (*processor, settings);
         kelvoref::DrumsModel model;
         model.setParameters (settings);
-        const double db = kelvoref::differenceRmsDb (*processor, model, settings, grooves[c.rate], c.rate, 512);
-        std::printf ("drums %-6s %dX phase %d %5.0f Hz: difference %.1f dB\n", program.name.c_str(),
-                     1 << (int) c.oversampling, (int) c.phase, c.rate, db);
+        const double db = kelvoref::differenceRmsDb (*processor, model, settings, grooves[key], c.rate, 512);
+        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s: difference %.1f dB\n", program.name.c_str(),
+                     1 << (int) c.oversampling, (int) c.phase, c.rate, c.mono ? "mono  " : "stereo", db);
         EXPECT_LT (db, -100.0) << program.name << " " << (1 << (int) c.oversampling) << "X phase " << c.phase
-                               << " at " << c.rate;
+                               << " at " << c.rate << (c.mono ? " mono" : " stereo");
     }
 }
 
