@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <tuple>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -85,6 +86,7 @@ struct GrooveCase
     float phase;
     double rate;
     bool mono = false;
+    float inputGainDb = 0.0f;
 };
 
 TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
@@ -101,8 +103,12 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
     // A mono processor: the tone stage and the compressor's link on channel 0 alone.
     cases.push_back ({ 0, 2.0f, 0.0f, 48000.0, true });
     cases.push_back ({ 6, 0.0f, 1.0f, 44100.0, true });
+    // A hot groove: the soft clip deep in its bend and the hard clip at its bounds.
+    cases.push_back ({ 7, 2.0f, 0.0f, 48000.0, false, 12.0f });
+    cases.push_back ({ 1, 0.0f, 0.0f, 48000.0, false, 18.0f });
+    cases.push_back ({ 0, 3.0f, 1.0f, 44100.0, false, 12.0f });
 
-    std::map<std::pair<double, bool>, juce::AudioBuffer<float>> grooves;
+    std::map<std::tuple<double, bool, float>, juce::AudioBuffer<float>> grooves;
     for (const auto& c : cases)
     {
         const auto& program = kelvoref::drumPrograms()[(size_t) c.drum];
@@ -110,12 +116,13 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
         settings["oversampling"] = c.oversampling;
         settings["phase"] = c.phase;
 
-        const auto key = std::make_pair (c.rate, c.mono);
+        const auto key = std::make_tuple (c.rate, c.mono, c.inputGainDb);
         if (grooves.count (key) == 0)
         {
-            grooves[key] = khost::signals::drumGroove (c.rate);
+            auto& groove = grooves[key] = khost::signals::drumGroove (c.rate);
             if (c.mono)
-                grooves[key].setSize (1, grooves[key].getNumSamples(), true);
+                groove.setSize (1, groove.getNumSamples(), true);
+            groove.applyGain (juce::Decibels::decibelsToGain (c.inputGainDb));
         }
 
         auto processor = makeProcessor();
@@ -123,10 +130,12 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
         kelvoref::DrumsModel model;
         model.setParameters (settings);
         const double db = kelvoref::differenceRmsDb (*processor, model, settings, grooves[key], c.rate, 512);
-        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s: difference %.1f dB\n", program.name.c_str(),
-                     1 << (int) c.oversampling, (int) c.phase, c.rate, c.mono ? "mono  " : "stereo", db);
+        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s input %+3.0f dB: difference %.1f dB\n",
+                     program.name.c_str(), 1 << (int) c.oversampling, (int) c.phase, c.rate,
+                     c.mono ? "mono  " : "stereo", c.inputGainDb, db);
         EXPECT_LT (db, -100.0) << program.name << " " << (1 << (int) c.oversampling) << "X phase " << c.phase
-                               << " at " << c.rate << (c.mono ? " mono" : " stereo");
+                               << " at " << c.rate << (c.mono ? " mono" : " stereo") << " input "
+                               << c.inputGainDb << " dB";
     }
 }
 
