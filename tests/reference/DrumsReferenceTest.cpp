@@ -143,61 +143,73 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
 // factor change mid-stream (re-rated drive, new latency) and a drum change (other timings), host and model alike.
 TEST_F (DrumsReference, MovesDuringTheGrooveMatchTheModel)
 {
-    const std::vector<std::pair<int, Params>> moves {
-        { 0, kelvoref::drumPrograms()[0].values },
-        { 40, { { "mid", 6.0f }, { "midFreq", 2000.0f }, { "lowCut", 120.0f }, { "highCut", 9000.0f },
-                { "tight", 0.8f }, { "tightFreq", 60.0f }, { "smooth", 0.6f }, { "smoothFreq", 3000.0f },
-                { "drive", 0.5f }, { "clip", 0.5f }, { "output", -6.0f } } },
-        { 100, { { "oversampling", 0.0f }, { "drum", 3.0f }, { "slam", 1.0f }, { "comp", 0.8f } } },
-        { 160, { { "comp", 0.0f }, { "clip", 0.0f }, { "phase", 1.0f }, { "highCut", 22000.0f },
+    // Times in seconds; each move is made before the first block that starts at or after it.
+    const std::vector<std::pair<double, Params>> moves {
+        { 0.0, kelvoref::drumPrograms()[0].values },
+        { 0.6, { { "mid", 6.0f }, { "midFreq", 2000.0f }, { "lowCut", 120.0f }, { "highCut", 9000.0f },
+                 { "tight", 0.8f }, { "tightFreq", 60.0f }, { "smooth", 0.6f }, { "smoothFreq", 3000.0f },
+                 { "drive", 0.5f }, { "clip", 0.5f }, { "output", -6.0f } } },
+        { 1.5, { { "oversampling", 0.0f }, { "drum", 3.0f }, { "slam", 1.0f }, { "comp", 0.8f } } },
+        { 2.4, { { "comp", 0.0f }, { "clip", 0.0f }, { "phase", 1.0f }, { "highCut", 22000.0f },
                  { "lowCut", 20.0f }, { "mid", 0.0f }, { "oversampling", 3.0f } } },
-        { 220, { { "drive", 0.0f }, { "tight", 0.0f }, { "smooth", 0.0f }, { "comp", 0.3f }, { "drum", 7.0f } } },
+        { 3.3, { { "drive", 0.0f }, { "tight", 0.0f }, { "smooth", 0.0f }, { "comp", 0.3f }, { "drum", 7.0f } } },
+    };
+    struct Layout
+    {
+        int blockSize, preparedSize;
     };
     const double rate = 48000.0;
-    const int blockSize = 512;
     const auto groove = khost::signals::drumGroove (rate);
     const int channels = groove.getNumChannels();
 
-    auto processor = makeProcessor();
-    kelvoref::DrumsModel model;
-    auto first = moves.front().second;
-    first["oversampling"] = 2.0f;
-    kelvoref::setPlainValues (*processor, first);
-    model.setParameters (first);
-    processor->setPlayConfigDetails (channels, channels, rate, blockSize);
-    processor->prepareToPlay (rate, blockSize);
-    model.prepare (rate, blockSize, channels);
-
-    juce::AudioBuffer<float> host (channels, blockSize), ours (channels, blockSize);
-    juce::MidiBuffer midi;
-    double sum = 0.0;
-    auto move = moves.begin();
-    for (int block = 0; block * blockSize < groove.getNumSamples(); ++block)
+    // Host blocks of the prepared size, blocks off the 16-sample chunk grid, and blocks longer than prepared.
+    for (const auto layout : { Layout { 512, 512 }, Layout { 37, 37 }, Layout { 300, 128 } })
     {
-        if (move != moves.end() && move->first == block)
+        auto processor = makeProcessor();
+        kelvoref::DrumsModel model;
+        auto first = moves.front().second;
+        first["oversampling"] = 2.0f;
+        kelvoref::setPlainValues (*processor, first);
+        model.setParameters (first);
+        processor->setPlayConfigDetails (channels, channels, rate, layout.preparedSize);
+        processor->prepareToPlay (rate, layout.preparedSize);
+        model.prepare (rate, layout.preparedSize, channels);
+
+        juce::AudioBuffer<float> host (channels, layout.blockSize), ours (channels, layout.blockSize);
+        juce::MidiBuffer midi;
+        double sum = 0.0;
+        int latencyMismatches = 0;
+        auto move = moves.begin() + 1;
+        for (int start = 0; start < groove.getNumSamples(); start += layout.blockSize)
         {
-            kelvoref::setPlainValues (*processor, move->second);
-            model.setParameters (move->second);
-            ++move;
-        }
-        const int start = block * blockSize, n = std::min (blockSize, groove.getNumSamples() - start);
-        for (auto* b : { &host, &ours })
-        {
-            b->setSize (channels, n, false, false, true);
+            if (move != moves.end() && start >= move->first * rate)
+            {
+                kelvoref::setPlainValues (*processor, move->second);
+                model.setParameters (move->second);
+                ++move;
+            }
+            const int n = std::min (layout.blockSize, groove.getNumSamples() - start);
+            for (auto* b : { &host, &ours })
+            {
+                b->setSize (channels, n, false, false, true);
+                for (int ch = 0; ch < channels; ++ch)
+                    b->copyFrom (ch, 0, groove, ch, start, n);
+            }
+            processor->processBlock (host, midi);
+            model.process (ours);
+            latencyMismatches += processor->getLatencySamples() != model.latencySamples() ? 1 : 0;
             for (int ch = 0; ch < channels; ++ch)
-                b->copyFrom (ch, 0, groove, ch, start, n);
+                for (int i = 0; i < n; ++i)
+                    sum += juce::square ((double) host.getSample (ch, i) - (double) ours.getSample (ch, i));
         }
-        processor->processBlock (host, midi);
-        model.process (ours);
-        EXPECT_EQ (processor->getLatencySamples(), model.latencySamples()) << "block " << block;
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < n; ++i)
-                sum += juce::square ((double) host.getSample (ch, i) - (double) ours.getSample (ch, i));
+        const double rms = std::sqrt (sum / (groove.getNumSamples() * channels));
+        const double db = rms > 0.0 ? 20.0 * std::log10 (rms) : -400.0;
+        std::printf ("drums moves during the groove, blocks of %d prepared for %d: difference %.1f dB\n",
+                     layout.blockSize, layout.preparedSize, db);
+        EXPECT_LT (db, -100.0) << "blocks of " << layout.blockSize << " prepared for " << layout.preparedSize;
+        EXPECT_EQ (latencyMismatches, 0) << "blocks of " << layout.blockSize;
+        EXPECT_EQ (move, moves.end()) << "the groove ended before every move was made";
     }
-    const double rms = std::sqrt (sum / (groove.getNumSamples() * channels));
-    const double db = rms > 0.0 ? 20.0 * std::log10 (rms) : -400.0;
-    std::printf ("drums moves during the groove: difference %.1f dB\n", db);
-    EXPECT_LT (db, -100.0);
 }
 
 TEST_F (DrumsReference, ReportedLatencyIsTheModels)
