@@ -157,13 +157,16 @@ TEST_F (DrumsReference, MovesDuringTheGrooveMatchTheModel)
     struct Layout
     {
         int blockSize, preparedSize;
+        double preparedAgainAt = -1.0, rateAgain = 0.0;     // a second prepare mid-stream, at another rate
     };
     const double rate = 48000.0;
     const auto groove = khost::signals::drumGroove (rate);
     const int channels = groove.getNumChannels();
 
-    // Host blocks of the prepared size, blocks off the 16-sample chunk grid, and blocks longer than prepared.
-    for (const auto layout : { Layout { 512, 512 }, Layout { 37, 37 }, Layout { 300, 128 } })
+    // Host blocks of the prepared size, blocks off the 16-sample chunk grid, blocks longer than prepared, and a
+    // second prepare, which clears every state and starts the smoothers on the values as they stand.
+    for (const auto layout : { Layout { 512, 512 }, Layout { 37, 37 }, Layout { 300, 128 },
+                               Layout { 256, 256, 2.0, 44100.0 } })
     {
         auto processor = makeProcessor();
         kelvoref::DrumsModel model;
@@ -182,6 +185,13 @@ TEST_F (DrumsReference, MovesDuringTheGrooveMatchTheModel)
         auto move = moves.begin() + 1;
         for (int start = 0; start < groove.getNumSamples(); start += layout.blockSize)
         {
+            if (layout.preparedAgainAt >= 0.0 && start >= layout.preparedAgainAt * rate
+                && start < layout.preparedAgainAt * rate + layout.blockSize)
+            {
+                processor->setPlayConfigDetails (channels, channels, layout.rateAgain, layout.preparedSize);
+                processor->prepareToPlay (layout.rateAgain, layout.preparedSize);
+                model.prepare (layout.rateAgain, layout.preparedSize, channels);
+            }
             if (move != moves.end() && start >= move->first * rate)
             {
                 kelvoref::setPlainValues (*processor, move->second);
