@@ -87,6 +87,7 @@ struct GrooveCase
     double rate;
     bool mono = false;
     float inputGainDb = 0.0f;
+    bool filtersOnly = false;   // Tail, Tame, comp, drive and clip at 0
 };
 
 TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
@@ -107,6 +108,10 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
     cases.push_back ({ 7, 2.0f, 0.0f, 48000.0, false, 12.0f });
     cases.push_back ({ 1, 0.0f, 0.0f, 48000.0, false, 18.0f });
     cases.push_back ({ 0, 3.0f, 1.0f, 44100.0, false, 12.0f });
+    // The filter sections alone: their arithmetic is fixed to the operation and no vectorised curve stands in,
+    // so they agree to float rounding, close enough to see the last digits of the cut sections' damping.
+    for (int drum = 0; drum < 8; ++drum)
+        cases.push_back ({ drum, drum % 2 == 0 ? 0.0f : 2.0f, drum == 3 ? 1.0f : 0.0f, 48000.0, false, 0.0f, true });
 
     std::map<std::tuple<double, bool, float>, juce::AudioBuffer<float>> grooves;
     for (const auto& c : cases)
@@ -115,6 +120,9 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
         auto settings = program.values;
         settings["oversampling"] = c.oversampling;
         settings["phase"] = c.phase;
+        if (c.filtersOnly)
+            for (const char* id : { "tight", "smooth", "comp", "drive", "clip" })
+                settings[id] = 0.0f;
 
         const auto key = std::make_tuple (c.rate, c.mono, c.inputGainDb);
         if (grooves.count (key) == 0)
@@ -130,12 +138,12 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
         kelvoref::DrumsModel model;
         model.setParameters (settings);
         const double db = kelvoref::differenceRmsDb (*processor, model, settings, grooves[key], c.rate, 512);
-        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s input %+3.0f dB: difference %.1f dB\n",
+        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s input %+3.0f dB%s: difference %.1f dB\n",
                      program.name.c_str(), 1 << (int) c.oversampling, (int) c.phase, c.rate,
-                     c.mono ? "mono  " : "stereo", c.inputGainDb, db);
-        EXPECT_LT (db, -100.0) << program.name << " " << (1 << (int) c.oversampling) << "X phase " << c.phase
+                     c.mono ? "mono  " : "stereo", c.inputGainDb, c.filtersOnly ? ", filters only" : "", db);
+        EXPECT_LT (db, c.filtersOnly ? -140.0 : -100.0) << program.name << " " << (1 << (int) c.oversampling) << "X phase " << c.phase
                                << " at " << c.rate << (c.mono ? " mono" : " stereo") << " input "
-                               << c.inputGainDb << " dB";
+                               << c.inputGainDb << " dB" << (c.filtersOnly ? ", filters only" : "");
     }
 }
 
