@@ -37,6 +37,7 @@ public:
     void process (juce::AudioBuffer<float>& buffer) override;
     int latencySamples() const override { return latency; }
 
+private:
     // One filter section for two channels: 0 low-pass, 1 high-pass, 2 bell; cutoffs clamped to 10 Hz .. 0.49 fs.
     struct Svf
     {
@@ -53,7 +54,6 @@ public:
         void clear();
     };
 
-private:
     // Parameter values read once at the start of a block, as the processor's raw values.
     struct Block
     {

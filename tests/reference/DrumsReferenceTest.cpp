@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <tuple>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -85,6 +86,8 @@ struct GrooveCase
     float phase;
     double rate;
     bool mono = false;
+    float inputGainDb = 0.0f;
+    bool filtersOnly = false;   // Tail, Tame, comp, drive and clip at 0
 };
 
 TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
@@ -101,21 +104,33 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
     // A mono processor: the tone stage and the compressor's link on channel 0 alone.
     cases.push_back ({ 0, 2.0f, 0.0f, 48000.0, true });
     cases.push_back ({ 6, 0.0f, 1.0f, 44100.0, true });
+    // A hot groove: the soft clip deep in its bend and the hard clip at its bounds.
+    cases.push_back ({ 7, 2.0f, 0.0f, 48000.0, false, 12.0f });
+    cases.push_back ({ 1, 0.0f, 0.0f, 48000.0, false, 18.0f });
+    cases.push_back ({ 0, 3.0f, 1.0f, 44100.0, false, 12.0f });
+    // The filter sections alone: their arithmetic is fixed to the operation and no vectorised curve stands in,
+    // so they agree to float rounding, close enough to see the last digits of the cut sections' damping.
+    for (int drum = 0; drum < 8; ++drum)
+        cases.push_back ({ drum, drum % 2 == 0 ? 0.0f : 2.0f, drum == 3 ? 1.0f : 0.0f, 48000.0, false, 0.0f, true });
 
-    std::map<std::pair<double, bool>, juce::AudioBuffer<float>> grooves;
+    std::map<std::tuple<double, bool, float>, juce::AudioBuffer<float>> grooves;
     for (const auto& c : cases)
     {
         const auto& program = kelvoref::drumPrograms()[(size_t) c.drum];
         auto settings = program.values;
         settings["oversampling"] = c.oversampling;
         settings["phase"] = c.phase;
+        if (c.filtersOnly)
+            for (const char* id : { "tight", "smooth", "comp", "drive", "clip" })
+                settings[id] = 0.0f;
 
-        const auto key = std::make_pair (c.rate, c.mono);
+        const auto key = std::make_tuple (c.rate, c.mono, c.inputGainDb);
         if (grooves.count (key) == 0)
         {
-            grooves[key] = khost::signals::drumGroove (c.rate);
+            auto& groove = grooves[key] = khost::signals::drumGroove (c.rate);
             if (c.mono)
-                grooves[key].setSize (1, grooves[key].getNumSamples(), true);
+                groove.setSize (1, groove.getNumSamples(), true);
+            groove.applyGain (juce::Decibels::decibelsToGain (c.inputGainDb));
         }
 
         auto processor = makeProcessor();
@@ -123,10 +138,12 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
         kelvoref::DrumsModel model;
         model.setParameters (settings);
         const double db = kelvoref::differenceRmsDb (*processor, model, settings, grooves[key], c.rate, 512);
-        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s: difference %.1f dB\n", program.name.c_str(),
-                     1 << (int) c.oversampling, (int) c.phase, c.rate, c.mono ? "mono  " : "stereo", db);
-        EXPECT_LT (db, -100.0) << program.name << " " << (1 << (int) c.oversampling) << "X phase " << c.phase
-                               << " at " << c.rate << (c.mono ? " mono" : " stereo");
+        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s input %+3.0f dB%s: difference %.1f dB\n",
+                     program.name.c_str(), 1 << (int) c.oversampling, (int) c.phase, c.rate,
+                     c.mono ? "mono  " : "stereo", c.inputGainDb, c.filtersOnly ? ", filters only" : "", db);
+        EXPECT_LT (db, c.filtersOnly ? -140.0 : -100.0) << program.name << " " << (1 << (int) c.oversampling) << "X phase " << c.phase
+                               << " at " << c.rate << (c.mono ? " mono" : " stereo") << " input "
+                               << c.inputGainDb << " dB" << (c.filtersOnly ? ", filters only" : "");
     }
 }
 
@@ -134,61 +151,83 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
 // factor change mid-stream (re-rated drive, new latency) and a drum change (other timings), host and model alike.
 TEST_F (DrumsReference, MovesDuringTheGrooveMatchTheModel)
 {
-    const std::vector<std::pair<int, Params>> moves {
-        { 0, kelvoref::drumPrograms()[0].values },
-        { 40, { { "mid", 6.0f }, { "midFreq", 2000.0f }, { "lowCut", 120.0f }, { "highCut", 9000.0f },
-                { "tight", 0.8f }, { "tightFreq", 60.0f }, { "smooth", 0.6f }, { "smoothFreq", 3000.0f },
-                { "drive", 0.5f }, { "clip", 0.5f }, { "output", -6.0f } } },
-        { 100, { { "oversampling", 0.0f }, { "drum", 3.0f }, { "slam", 1.0f }, { "comp", 0.8f } } },
-        { 160, { { "comp", 0.0f }, { "clip", 0.0f }, { "phase", 1.0f }, { "highCut", 22000.0f },
+    // Times in seconds; each move is made before the first block that starts at or after it.
+    const std::vector<std::pair<double, Params>> moves {
+        { 0.0, kelvoref::drumPrograms()[0].values },
+        { 0.6, { { "mid", 6.0f }, { "midFreq", 2000.0f }, { "lowCut", 120.0f }, { "highCut", 9000.0f },
+                 { "tight", 0.8f }, { "tightFreq", 60.0f }, { "smooth", 0.6f }, { "smoothFreq", 3000.0f },
+                 { "drive", 0.5f }, { "clip", 0.5f }, { "output", -6.0f } } },
+        { 1.5, { { "oversampling", 0.0f }, { "drum", 3.0f }, { "slam", 1.0f }, { "comp", 0.8f } } },
+        { 2.4, { { "comp", 0.0f }, { "clip", 0.0f }, { "phase", 1.0f }, { "highCut", 22000.0f },
                  { "lowCut", 20.0f }, { "mid", 0.0f }, { "oversampling", 3.0f } } },
-        { 220, { { "drive", 0.0f }, { "tight", 0.0f }, { "smooth", 0.0f }, { "comp", 0.3f }, { "drum", 7.0f } } },
+        { 3.3, { { "drive", 0.0f }, { "tight", 0.0f }, { "smooth", 0.0f }, { "comp", 0.3f }, { "drum", 7.0f } } },
+    };
+    struct Layout
+    {
+        int blockSize, preparedSize;
+        double preparedAgainAt = -1.0, rateAgain = 0.0;     // a second prepare mid-stream, at another rate
     };
     const double rate = 48000.0;
-    const int blockSize = 512;
     const auto groove = khost::signals::drumGroove (rate);
     const int channels = groove.getNumChannels();
 
-    auto processor = makeProcessor();
-    kelvoref::DrumsModel model;
-    auto first = moves.front().second;
-    first["oversampling"] = 2.0f;
-    kelvoref::setPlainValues (*processor, first);
-    model.setParameters (first);
-    processor->setPlayConfigDetails (channels, channels, rate, blockSize);
-    processor->prepareToPlay (rate, blockSize);
-    model.prepare (rate, blockSize, channels);
-
-    juce::AudioBuffer<float> host (channels, blockSize), ours (channels, blockSize);
-    juce::MidiBuffer midi;
-    double sum = 0.0;
-    auto move = moves.begin();
-    for (int block = 0; block * blockSize < groove.getNumSamples(); ++block)
+    // Host blocks of the prepared size, blocks off the 16-sample chunk grid, blocks longer than prepared, and a
+    // second prepare, which clears every state and starts the smoothers on the values as they stand.
+    for (const auto layout : { Layout { 512, 512 }, Layout { 37, 37 }, Layout { 300, 128 },
+                               Layout { 256, 256, 2.0, 44100.0 } })
     {
-        if (move != moves.end() && move->first == block)
+        auto processor = makeProcessor();
+        kelvoref::DrumsModel model;
+        auto first = moves.front().second;
+        first["oversampling"] = 2.0f;
+        kelvoref::setPlainValues (*processor, first);
+        model.setParameters (first);
+        processor->setPlayConfigDetails (channels, channels, rate, layout.preparedSize);
+        processor->prepareToPlay (rate, layout.preparedSize);
+        model.prepare (rate, layout.preparedSize, channels);
+
+        juce::AudioBuffer<float> host (channels, layout.blockSize), ours (channels, layout.blockSize);
+        juce::MidiBuffer midi;
+        double sum = 0.0;
+        int latencyMismatches = 0;
+        auto move = moves.begin() + 1;
+        for (int start = 0; start < groove.getNumSamples(); start += layout.blockSize)
         {
-            kelvoref::setPlainValues (*processor, move->second);
-            model.setParameters (move->second);
-            ++move;
-        }
-        const int start = block * blockSize, n = std::min (blockSize, groove.getNumSamples() - start);
-        for (auto* b : { &host, &ours })
-        {
-            b->setSize (channels, n, false, false, true);
+            if (layout.preparedAgainAt >= 0.0 && start >= layout.preparedAgainAt * rate
+                && start < layout.preparedAgainAt * rate + layout.blockSize)
+            {
+                processor->setPlayConfigDetails (channels, channels, layout.rateAgain, layout.preparedSize);
+                processor->prepareToPlay (layout.rateAgain, layout.preparedSize);
+                model.prepare (layout.rateAgain, layout.preparedSize, channels);
+            }
+            if (move != moves.end() && start >= move->first * rate)
+            {
+                kelvoref::setPlainValues (*processor, move->second);
+                model.setParameters (move->second);
+                ++move;
+            }
+            const int n = std::min (layout.blockSize, groove.getNumSamples() - start);
+            for (auto* b : { &host, &ours })
+            {
+                b->setSize (channels, n, false, false, true);
+                for (int ch = 0; ch < channels; ++ch)
+                    b->copyFrom (ch, 0, groove, ch, start, n);
+            }
+            processor->processBlock (host, midi);
+            model.process (ours);
+            latencyMismatches += processor->getLatencySamples() != model.latencySamples() ? 1 : 0;
             for (int ch = 0; ch < channels; ++ch)
-                b->copyFrom (ch, 0, groove, ch, start, n);
+                for (int i = 0; i < n; ++i)
+                    sum += juce::square ((double) host.getSample (ch, i) - (double) ours.getSample (ch, i));
         }
-        processor->processBlock (host, midi);
-        model.process (ours);
-        EXPECT_EQ (processor->getLatencySamples(), model.latencySamples()) << "block " << block;
-        for (int ch = 0; ch < channels; ++ch)
-            for (int i = 0; i < n; ++i)
-                sum += juce::square ((double) host.getSample (ch, i) - (double) ours.getSample (ch, i));
+        const double rms = std::sqrt (sum / (groove.getNumSamples() * channels));
+        const double db = rms > 0.0 ? 20.0 * std::log10 (rms) : -400.0;
+        std::printf ("drums moves during the groove, blocks of %d prepared for %d: difference %.1f dB\n",
+                     layout.blockSize, layout.preparedSize, db);
+        EXPECT_LT (db, -100.0) << "blocks of " << layout.blockSize << " prepared for " << layout.preparedSize;
+        EXPECT_EQ (latencyMismatches, 0) << "blocks of " << layout.blockSize;
+        EXPECT_EQ (move, moves.end()) << "the groove ended before every move was made";
     }
-    const double rms = std::sqrt (sum / (groove.getNumSamples() * channels));
-    const double db = rms > 0.0 ? 20.0 * std::log10 (rms) : -400.0;
-    std::printf ("drums moves during the groove: difference %.1f dB\n", db);
-    EXPECT_LT (db, -100.0);
 }
 
 TEST_F (DrumsReference, ReportedLatencyIsTheModels)
