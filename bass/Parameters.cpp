@@ -1,4 +1,5 @@
 #include "Parameters.h"
+#include "dsp/ParameterFactory.h"
 #include "dsp/ValueText.h"
 
 namespace kbass
@@ -21,44 +22,9 @@ const juce::StringArray& oversamplingNames()
     return names;
 }
 
-namespace
-{
-    using Attributes = juce::AudioParameterFloatAttributes;
-    using TextFn = juce::String (*) (float, int);
-
-    Attributes attributes (const char* label, TextFn toText)
-    {
-        return Attributes().withLabel (label).withStringFromValueFunction (toText);
-    }
-
-    juce::NormalisableRange<float> range (float start, float end, float interval)
-    {
-        return { start, end, interval };
-    }
-
-    // The skew that puts `centre` at the middle of the travel, computed as the framework does.
-    juce::NormalisableRange<float> centredRange (float start, float end, float interval, float centre)
-    {
-        juce::NormalisableRange<float> r { start, end, interval };
-        r.setSkewForCentre (centre);
-        return r;
-    }
-
-    std::unique_ptr<juce::RangedAudioParameter> floatParam (const char* id, const char* name,
-                                                             juce::NormalisableRange<float> r, float def, Attributes a)
-    {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, r, def, a);
-    }
-
-    std::unique_ptr<juce::RangedAudioParameter> choiceParam (const char* id, const char* name,
-                                                              const juce::StringArray& items, int def)
-    {
-        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, items, def);
-    }
-}
-
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
+    using namespace params;
     const auto frequency = attributes ("Hz", hzToText);
     const auto gain = attributes ("dB", dbToText);
     const auto amount = Attributes().withStringFromValueFunction (percentToText);
@@ -77,7 +43,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                 floatParam ("lowMidComp", "Low Mid Comp", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
                 floatParam ("mid", "Mid", range (-12.0f, 12.0f, 0.1f), 0.0f, gain),
                 floatParam ("midTone", "Mid Tone", centredRange (400.0f, 3000.0f, 1.0f, 1100.0f), 1000.0f, frequency),
-                std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bright", 1 }, "Bright", false),
+                boolParam ("bright", "Bright", false),
                 floatParam ("compress", "Compress", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
                 floatParam ("enhance", "Enhance", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
                 floatParam ("saturate", "Saturate", range (0.0f, 1.0f, 0.001f), 0.0f, amount),

@@ -3,7 +3,7 @@
 #include "PluginEditor.h"
 #include "Presets.h"
 #include "dsp/Meters.h"
-#include "dsp/VectorOps.h"
+#include "dsp/ProcessorSupport.h"
 #include "dsp/State.h"
 
 namespace
@@ -17,9 +17,7 @@ enum ParamIndex
 }
 
 KelvoBassProcessor::KelvoBassProcessor()
-    : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "KelvoBass", kbass::createLayout())
+    : apvts (*this, nullptr, "KelvoBass", kbass::createLayout())
 {
     // Usable rings from the start, so a host that renders before preparing gets audio, not a crash.
     outputStage.prepare (sampleRate, 2);
@@ -29,13 +27,6 @@ KelvoBassProcessor::KelvoBassProcessor()
 }
 
 KelvoBassProcessor::~KelvoBassProcessor() = default;
-
-bool KelvoBassProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto out = layouts.getMainOutputChannelSet();
-    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
-           && layouts.getMainInputChannelSet() == out;
-}
 
 void KelvoBassProcessor::prepareToPlay (double rate, int samplesPerBlock)
 {
@@ -101,23 +92,12 @@ void KelvoBassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     juce::ScopedNoDenormals noDenormals;
     restoreGuard.beforeBlock();
 
-    const int numIn = getTotalNumInputChannels();
-    const int numSamples = buffer.getNumSamples();
-    for (int ch = numIn; ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
-
-    kbass::clearNonFinite (buffer);
-    kbass::raiseMeter (inputPeak, kbass::inputPeakOf (buffer, numIn));
+    kbass::raiseMeter (inputPeak, kbass::beginBlock (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels()));
 
     const auto settings = readSettings();
     updateOversampling ((int) params[oversamplingParam]->load());
 
-    juce::dsp::AudioBlock<float> whole (buffer);
-    for (int start = 0; start < numSamples; start += maxChunk)
-        processChunk (whole.getSubBlock ((size_t) start, (size_t) juce::jmin (maxChunk, numSamples - start)), settings);
-
-    if (numSamples == 0)
-        processChunk (whole, settings);
+    kbass::forEachChunk (buffer, maxChunk, [&] (juce::dsp::AudioBlock<float> block) { processChunk (block, settings); });
 }
 
 void KelvoBassProcessor::processChunk (juce::dsp::AudioBlock<float> block, const kbass::Settings& s) noexcept

@@ -1,14 +1,8 @@
 // Cost of KELVO BASS's processBlock at 48 kHz stereo in 512-sample blocks on a bass line, per factory preset and
-// oversampling choice. The counter core_pct is the share of one core the plug-in needs in real time:
-// CPU seconds per second of audio x 100.
+// oversampling choice, as percent of one core (core_pct).
+#include "BenchSupport.h"
 #include "bass/PluginProcessor.h"
 #include "tests/harness/TestSignals.h"
-
-#include <juce_events/juce_events.h>
-
-#include <benchmark/benchmark.h>
-
-#include <ctime>
 
 namespace
 {
@@ -16,13 +10,6 @@ constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
 constexpr int channels = 2;
 constexpr int loopBlocks = 8 * (int) rate / blockSize;  // eight seconds of input, played in a loop
-
-double threadCpuSeconds()
-{
-    timespec now {};
-    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
-    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
-}
 
 juce::AudioBuffer<float> bassLineInput()
 {
@@ -50,28 +37,7 @@ void processBlock (benchmark::State& state)
     processor.prepareToPlay (rate, blockSize);
 
     static const auto input = bassLineInput();
-    juce::AudioBuffer<float> buffer (channels, blockSize);
-    juce::MidiBuffer midi;
-    int position = 0;
-
-    auto renderNext = [&] {
-        for (int ch = 0; ch < channels; ++ch)
-            buffer.copyFrom (ch, 0, input, ch, position * blockSize, blockSize);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        position = (position + 1) % loopBlocks;
-    };
-
-    for (int i = 0; i < (int) rate / blockSize; ++i)  // one second to settle smoothers and envelopes
-        renderNext();
-
-    const double cpuStart = threadCpuSeconds();
-    for (auto _ : state)
-        renderNext();
-    const double cpu = threadCpuSeconds() - cpuStart;
-
-    const double audioSeconds = (double) state.iterations() * blockSize / rate;
-    state.counters["core_pct"] = 100.0 * cpu / audioSeconds;
+    kelvobench::measureProcessBlock (state, processor, input, rate, blockSize);
     state.SetLabel ((processor.getProgramName (program) + " "
                      + choice->getCurrentValueAsText()).toStdString());
 }
@@ -85,11 +51,5 @@ BENCHMARK (processBlock)
 
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juce;  // the parameter state's timer needs a message manager
-    benchmark::Initialize (&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return kelvobench::runBenchmarks (argc, argv);
 }

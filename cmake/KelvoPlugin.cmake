@@ -5,6 +5,9 @@
 #   AU_EXPORT_PREFIX Dravik_KELVO_BASSAU   LV2URI urn:dravik:kelvo:bass
 #   RESOURCES <binary-data target>         SOURCES <files...>)
 #
+# RESOURCES (the panel's embedded art) brings the panel toolkit with it; a plug-in without them has no panel of
+# its own yet and shows the framework's generic editor.
+#
 # Warnings are on for the plug-in targets; -Werror is not, since g++ 12 reports false positives in JUCE headers.
 
 set(KELVO_CMAKE_DIR "${CMAKE_CURRENT_LIST_DIR}")
@@ -83,11 +86,13 @@ function(kelvo_add_plugin target)
     JUCE_REPORT_APP_USAGE=0
     JUCE_MODAL_LOOPS_PERMITTED=1)
 
+  if(K_RESOURCES)
+    target_link_libraries(${target} PRIVATE kelvo_toolkit ${K_RESOURCES})
+  endif()
+
   target_link_libraries(${target}
     PRIVATE
       kelvo_dsp
-      kelvo_toolkit
-      ${K_RESOURCES}
       juce::juce_audio_utils
       juce::juce_dsp
     PUBLIC

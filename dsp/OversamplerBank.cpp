@@ -5,12 +5,17 @@ namespace kbass
 void OversamplerBank::create (int index, int numChannels, int maxBlockSize)
 {
     auto fresh = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) juce::jmax (1, numChannels), (size_t) index,
-        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        (size_t) juce::jmax (1, numChannels), (size_t) index, filterType, true, true);
     auto* os = fresh.get();
     std::swap (slots[(size_t) index], fresh);
     fresh.reset();
     os->initProcessing ((size_t) juce::jmax (1, maxBlockSize));
+}
+
+void OversamplerBank::createAll (int numChannels, int maxBlockSize)
+{
+    for (int i = 1; i <= 3; ++i)
+        create (i, numChannels, maxBlockSize);
 }
 
 int OversamplerBank::resetAndGetLatency (int index) noexcept

@@ -4,12 +4,20 @@
 #include <memory>
 
 // Oversamplers indexed by the oversampling choice (0 = 1X, 1 = 2X, 2 = 4X, 3 = 8X); slot 0 stays empty.
-// Half-band polyphase IIR stages at maximum quality with whole-sample latency, so the latency they add
-// to a processor is an integer number of host samples.
+// Half-band stages (polyphase IIR unless a plug-in chooses the equiripple FIR) at maximum quality with
+// whole-sample latency, so the latency they add to a processor is an integer number of host samples.
 namespace kbass
 {
 struct OversamplerBank
 {
+    using FilterType = juce::dsp::Oversampling<float>::FilterType;
+
+    explicit OversamplerBank (FilterType type = juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR)
+        : filterType (type)
+    {
+    }
+
+    FilterType filterType;
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> slots;
 
     static int clampIndex (int index) noexcept { return juce::jlimit (0, 3, index); }
@@ -18,6 +26,9 @@ struct OversamplerBank
 
     // Builds one slot (allocates): the new object takes the slot before the old one is destroyed.
     void create (int index, int numChannels, int maxBlockSize);
+
+    // Builds the 2X, 4X and 8X slots.
+    void createAll (int numChannels, int maxBlockSize);
 
     // The slot's latency in whole host samples, after resetting its filters; 0 for an empty slot.
     int resetAndGetLatency (int index) noexcept;

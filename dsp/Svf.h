@@ -7,13 +7,46 @@
 // coefficients are computed for. A default filter passes its input unchanged.
 namespace kbass
 {
-struct Svf
+// The integrators of the filter and their coefficients, for two channels: what every way of forming an output
+// from them shares. g = tan(pi fc / fs), k the damping.
+struct SvfCore
 {
-    double sampleRate = 44100.0;
     float a1 = 0.0f, a2 = 0.0f, a3 = 0.0f;
-    float m0 = 1.0f, m1 = 0.0f, m2 = 0.0f;
     float ic1eq[2] = { 0.0f, 0.0f };
     float ic2eq[2] = { 0.0f, 0.0f };
+
+    // One sample of channel ch through the integrators; gives the band-pass and low-pass signals.
+    void integrate (float x, int ch, float& band, float& low) noexcept
+    {
+        const float d = x - ic2eq[ch];
+        band = a1 * ic1eq[ch] + a2 * d;
+        low = ic2eq[ch] + a2 * ic1eq[ch] + a3 * d;
+        ic1eq[ch] = 2.0f * band - ic1eq[ch];
+        ic2eq[ch] = 2.0f * low - ic2eq[ch];
+    }
+
+    void resetState() noexcept
+    {
+        ic1eq[0] = ic1eq[1] = ic2eq[0] = ic2eq[1] = 0.0f;
+    }
+
+    void setCore (float g, float k) noexcept
+    {
+        a1 = 1.0f / (1.0f + g * (g + k));
+        a2 = g * a1;
+        a3 = g * a2;
+    }
+
+    static float tanG (double hz, double rate) noexcept
+    {
+        return (float) std::tan (3.14159265358979323846 * hz / rate);
+    }
+};
+
+struct Svf : SvfCore
+{
+    double sampleRate = 44100.0;
+    float m0 = 1.0f, m1 = 0.0f, m2 = 0.0f;
 
     // Single-precision damping constants of the Butterworth responses; these exact floats shape every
     // preset, so they are kept rather than derived from sqrt(2) and cos(pi/8).
@@ -23,11 +56,8 @@ struct Svf
 
     float processSample (float x, int ch) noexcept
     {
-        const float d = x - ic2eq[ch];
-        const float band = a1 * ic1eq[ch] + a2 * d;
-        const float low = ic2eq[ch] + a2 * ic1eq[ch] + a3 * d;
-        ic1eq[ch] = 2.0f * band - ic1eq[ch];
-        ic2eq[ch] = 2.0f * low - ic2eq[ch];
+        float band, low;
+        integrate (x, ch, band, low);
         return m0 * x + m1 * band + m2 * low;
     }
 
@@ -35,11 +65,6 @@ struct Svf
     {
         sampleRate = rate;
         resetState();
-    }
-
-    void resetState() noexcept
-    {
-        ic1eq[0] = ic1eq[1] = ic2eq[0] = ic2eq[1] = 0.0f;
     }
 
     // Frequency limits, applied by callers before a coefficient rule.
@@ -77,17 +102,7 @@ struct Svf
 private:
     static float gainA (float db) noexcept { return std::pow (10.0f, db / 40.0f); }
 
-    float tanG (float f) const noexcept
-    {
-        return (float) std::tan (3.14159265358979323846 * (double) f / sampleRate);
-    }
-
-    void setCore (float g, float k) noexcept
-    {
-        a1 = 1.0f / (1.0f + g * (g + k));
-        a2 = g * a1;
-        a3 = g * a2;
-    }
+    float tanG (float f) const noexcept { return SvfCore::tanG ((double) f, sampleRate); }
 
     void setMix (float w0, float w1, float w2) noexcept
     {

@@ -28,9 +28,14 @@ juce::String percentToText (float v, int)
     return juce::String (roundHalfEven (v * 100.0f)) + "%";
 }
 
+juce::String hiCutText (float v, float offHz)
+{
+    return v >= offHz ? juce::String ("OFF") : hzToText (v);
+}
+
 juce::String hiCutToText (float v, int)
 {
-    return v >= hiCutOffHz ? juce::String ("OFF") : hzToText (v);
+    return hiCutText (v, hiCutOffHz);
 }
 
 juce::String loCutToText (float v, int)

@@ -12,6 +12,9 @@ juce::String hiCutToText (float value, int maximumLength = 0);
 juce::String loCutToText (float value, int maximumLength = 0);
 juce::String limitToText (float value, int maximumLength = 0);
 
+// The high-cut text for a range whose top stop is at another frequency: "OFF" from offHz up.
+juce::String hiCutText (float value, float offHz);
+
 // The frequencies at which the cut filters leave the signal path, and their texts read "OFF".
 constexpr float hiCutOffHz = 19999.0f;
 constexpr float loCutOffHz = 20.5f;

@@ -36,4 +36,10 @@ inline void clearNonFinite (juce::AudioBuffer<float>& buffer) noexcept
                 x[i] = 0.0f;
     }
 }
+
+// Limits n samples in place to -bound .. bound.
+inline void clipInPlace (float* x, int n, float bound) noexcept
+{
+    juce::FloatVectorOperations::clip (x, x, -bound, bound, n);
+}
 }

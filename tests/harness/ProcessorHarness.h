@@ -31,6 +31,15 @@ struct ProcessorVariant
     // Brings a fresh processor to settings where it is close to a pure delay, for the latency and silence checks.
     // Empty when the defaults already are.
     std::function<void (juce::AudioProcessor&)> makeNearlyLinear;
+
+    // Every factory starting point (programs; drums: drum presets), for checks that must hold on each.
+    int numPresets = 0;
+    std::function<void (juce::AudioProcessor&, int)> loadPreset;
+
+    // Largest |sample| (linear) the output may reach with the processor's present parameter values, once they have
+    // held for the smoothing time (drums: 0.966 x the output gain while clip is on, the hard clip coming before the
+    // output gain); nullopt where those values promise none. Empty for plug-ins without such a bound.
+    std::function<std::optional<float> (juce::AudioProcessor&)> outputCeiling;
 };
 
 inline void PrintTo (const ProcessorVariant& variant, std::ostream* os) { *os << variant.name; }

@@ -124,6 +124,14 @@ public:
     {
     }
 
+    // Also holds the output to the variant's ceiling for its present settings, once they have held for 30 ms.
+    Runner (juce::AudioProcessor& p, double rate, const ProcessorVariant& variant)
+        : Runner (p, rate, variant.limiterCeiling)
+    {
+        ceilingOf = variant.outputCeiling;
+        settleSamples = (int64_t) std::ceil (0.03 * rate) + 1;
+    }
+
     void feed (Stimulus stimulus, float gain = 1.0f)
     {
         source = StimulusSource (stimulus, sampleRate);
@@ -153,6 +161,16 @@ public:
 
         juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), channels, numSamples);
 
+        if (ceilingOf)
+        {
+            const auto bound = ceilingOf (processor);
+            if (bound != settingsCeiling)
+            {
+                settingsCeiling = bound;
+                ceilingSince = samplesRun;
+            }
+        }
+
         if (blocksRun >= warmUpBlocks)
         {
             long calls = 0;
@@ -176,6 +194,7 @@ public:
 
         check (block);
         ++blocksRun;
+        samplesRun += numSamples;
     }
 
     // Runs `total` samples in blocks whose sizes cycle through `sizes`.
@@ -212,6 +231,9 @@ private:
                     fail ("non-finite output", ch, i, y);
                 else if (limit && std::abs (y) > *limit + ceilingSlack)
                     fail ("output above the ceiling", ch, i, y);
+                else if (settingsCeiling && samplesRun + i >= ceilingSince + settleSamples
+                         && std::abs (y) > *settingsCeiling * (1.0f + ceilingSlack))
+                    fail ("output above the ceiling of its settings", ch, i, y);
                 else
                     outputPeak = std::max (outputPeak, std::abs (y));
 
@@ -247,6 +269,9 @@ private:
     std::string firstHeapStack;
     std::string firstFailure;
     float outputPeak = 0.0f;
+    std::function<std::optional<float> (juce::AudioProcessor&)> ceilingOf;
+    std::optional<float> settingsCeiling;
+    int64_t samplesRun = 0, ceilingSince = 0, settleSamples = 0;
 };
 
 #define EXPECT_CLEAN(runner) EXPECT_EQ ((runner).failure(), "")
@@ -368,7 +393,7 @@ TEST_P (ProcessorHarness, EveryRateAndLayout)
             auto processor = makeProcessor (variant, channels);
             prepare (*processor, rate, 512);
 
-            Runner runner (*processor, rate, variant.limiterCeiling);
+            Runner runner (*processor, rate, variant);
             runner.feed (Stimulus::bassLine);
             runner.runFor ((int) (0.5 * rate), { 512, 1, 37, 4096, 0, 200 });
             EXPECT_GT (runner.peak(), 0.05f) << "the bass line does not come through";
@@ -391,7 +416,7 @@ TEST_P (ProcessorHarness, BlockSizesDoNotChangeTheOutput)
         auto processor = makeProcessor (variant, channels);
         processor->setCurrentProgram (program);
         prepare (*processor, rate, 512);
-        Runner runner (*processor, rate, variant.limiterCeiling);
+        Runner runner (*processor, rate, variant);
         runner.feed (Stimulus::bassLine, 1.5f);
         runner.keepOutput (true, total);
         for (int done = 0; done < total;)
@@ -447,7 +472,7 @@ TEST_P (ProcessorHarness, PreparingAgainStartsAfresh)
     {
         SCOPED_TRACE ("program " + std::to_string (program));
         auto render = [&] (juce::AudioProcessor& processor) {
-            Runner runner (processor, 48000.0, variant.limiterCeiling);
+            Runner runner (processor, 48000.0, variant);
             runner.feed (Stimulus::bassLine, 1.5f);
             runner.keepOutput (true, 24000);
             runner.runFor (24000, { 512 });
@@ -463,7 +488,7 @@ TEST_P (ProcessorHarness, PreparingAgainStartsAfresh)
         reused->setCurrentProgram (program);
         prepare (*reused, 96000.0, 64);
         {
-            Runner runner (*reused, 96000.0, variant.limiterCeiling);
+            Runner runner (*reused, 96000.0, variant);
             runner.feed (Stimulus::hot);
             runner.runFor (20000, { 64 });
         }
@@ -489,7 +514,7 @@ TEST_P (ProcessorHarness, ExtremeInputsStayFiniteAndUnderTheCeiling)
             chooseOversampling (*processor, variant, program % variant.oversamplingChoices);
             prepare (*processor, 48000.0, 512);
 
-            Runner runner (*processor, 48000.0, variant.limiterCeiling);
+            Runner runner (*processor, 48000.0, variant);
             for (auto stimulus : allStimuli)
             {
                 SCOPED_TRACE (stimulusName (stimulus));
@@ -514,7 +539,7 @@ TEST_P (ProcessorHarness, RandomAutomationOfEveryParameter)
             auto processor = makeProcessor (variant, channels);
             prepare (*processor, rate, 1024);
 
-            Runner runner (*processor, rate, variant.limiterCeiling);
+            Runner runner (*processor, rate, variant);
             for (int block = 0; block < 96; ++block)
             {
                 if (block % 12 == 0)
@@ -540,7 +565,7 @@ TEST_P (ProcessorHarness, SilenceInGivesSilenceOut)
             chooseOversampling (*processor, variant, *choice);
         prepare (*processor, rate, 512);
 
-        Runner runner (*processor, rate, variant.limiterCeiling);
+        Runner runner (*processor, rate, variant);
         runner.runFor ((int) rate, { 512 });
         EXPECT_LE (runner.peak(), 1.0e-6f) << "from the start";
 
@@ -783,6 +808,42 @@ TEST_P (ProcessorHarness, UnusableStateIsIgnored)
     }
 }
 
+// Settings held for a while, random ones and every factory starting point, against loud inputs: the output stays
+// under the ceiling those settings promise (for plug-ins that promise one beyond their limiter).
+TEST_P (ProcessorHarness, HeldSettingsKeepTheirOutputCeiling)
+{
+    const auto& variant = GetParam();
+    if (! variant.outputCeiling)
+        GTEST_SKIP() << "no ceiling that depends on the settings";
+
+    constexpr Stimulus loud[] = { Stimulus::hot, Stimulus::fullScale, Stimulus::nyquist, Stimulus::bassLine };
+    juce::Random random (4321);
+    int bounded = 0;
+
+    for (int channels : channelCounts)
+        for (double rate : { 44100.0, 96000.0 })
+        {
+            SCOPED_TRACE (std::to_string (channels) + " channels at " + std::to_string ((int) rate) + " Hz");
+            auto processor = makeProcessor (variant, channels);
+            prepare (*processor, rate, 512);
+            Runner runner (*processor, rate, variant);
+
+            const int settings = variant.numPresets + 12;
+            for (int k = 0; k < settings; ++k)
+            {
+                if (k < variant.numPresets)
+                    variant.loadPreset (*processor, k);
+                else
+                    randomiseEveryParameter (*processor, random);
+                bounded += variant.outputCeiling (*processor).has_value() ? 1 : 0;
+                runner.feed (loud[(size_t) k % std::size (loud)], 1.0f + (float) (k % 3));
+                runner.runFor ((int) (0.12 * rate), { 512, 64, 1000 });
+            }
+            EXPECT_CLEAN (runner);
+        }
+    EXPECT_GT (bounded, 8) << "too few settings with a ceiling to check";
+}
+
 // processBlock never touches the heap once running: steady playback of every program at block sizes up to 8192
 // (longer than prepared), and the oversampling choice switched on every block.
 TEST_P (ProcessorHarness, NoHeapAllocationInProcessBlock)
@@ -797,7 +858,7 @@ TEST_P (ProcessorHarness, NoHeapAllocationInProcessBlock)
             auto processor = makeProcessor (variant, channels);
             processor->setCurrentProgram (program);
             prepare (*processor, 44100.0, 512);
-            Runner runner (*processor, 44100.0, variant.limiterCeiling);
+            Runner runner (*processor, 44100.0, variant);
             runner.feed (Stimulus::bassLine);
             runner.runFor (40000, { 512, 1, 8192, 100, 2048 });
             EXPECT_NO_HEAP (runner);
@@ -808,7 +869,7 @@ TEST_P (ProcessorHarness, NoHeapAllocationInProcessBlock)
         SCOPED_TRACE (std::to_string (channels) + " channels, switching oversampling");
         auto processor = makeProcessor (variant, channels);
         prepare (*processor, 48000.0, 512);
-        Runner runner (*processor, 48000.0, variant.limiterCeiling);
+        Runner runner (*processor, 48000.0, variant);
         runner.feed (Stimulus::bassLine);
         for (int block = 0; block < 40; ++block)
         {

@@ -62,7 +62,13 @@ protected:
     void mouse (juce::Point<float> canvas, juce::ModifierKeys mods)
     {
         const auto local = editor->getLocalPoint (&panel(), canvas);
-        juce::Desktop::setMousePosition (editor->localPointToGlobal (local).roundToInt());
+        const auto screen = editor->localPointToGlobal (local).roundToInt();
+        juce::Desktop::setMousePosition (screen);
+        // The window system reports the warp as a move of its own, with no button held. Let it arrive before the
+        // synthetic event: on a loaded machine it would otherwise land between a press and its release and end
+        // the click where the pointer was before.
+        auto source = juce::Desktop::getInstance().getMainMouseSource();
+        pumpUntil ([&source, screen] { return source.getScreenPosition().roundToInt() == screen; }, 1000);
         editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods,
                                              juce::MouseInputSource::defaultPressure,
                                              juce::MouseInputSource::defaultOrientation,
@@ -84,12 +90,20 @@ protected:
         pump (50);
     }
 
+    // The framework takes a menu down when, at its first check, no window of the process holds the focus; on a
+    // loaded machine the X server can report the focus that late. A user would click again, and so does this.
     juce::Component* openPresetMenu()
     {
-        click (panel().display.glass.getCentre());
-        juce::Component* menu = nullptr;
-        pumpUntil ([&menu] { return (menu = openMenuWindow()) != nullptr; }, 2000);
-        return menu;
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            editor->getPeer()->grabFocus();
+            pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 2000);
+            click (panel().display.glass.getCentre());
+            juce::Component* menu = nullptr;
+            if (pumpUntil ([&menu] { return (menu = openMenuWindow()) != nullptr; }, 2000))
+                return menu;
+        }
+        return nullptr;
     }
 
     static void choose (juce::Component& menu, int item)

@@ -38,7 +38,7 @@ double impulseDelay (juce::AudioPluginInstance& instance, int block, int reporte
 
 int runLatency (const juce::StringArray& words)
 {
-    const Args args (words, { "rate", "block", "param-id", "frequency" }, { "json" });
+    const Args args (words, { "rate", "block", "param-id", "frequency", "param" }, { "json" });
     if (args.positional().size() != 1)
         throw HostError ("latency needs one BUNDLE");
     const int block = args.intValue ("block", 512, 1, 65536);
@@ -78,6 +78,7 @@ int runLatency (const juce::StringArray& words)
             auto instance = bundle.create (rate, block);
             prepare (*instance, 2, rate, block);
             const ParamSet params (bundle, *instance);
+            params.apply (args.values ("param"));
             if (choice.isNotEmpty())
                 params.apply ({ choiceId + "=" + choice });
             const int reported = settle (*instance, 2, block);

@@ -14,18 +14,21 @@ const Command commands[] = {
     { "render", "render BUNDLE [IN.wav] OUT.wav [--program N|NAME] [--param ID=VALUE]... [--rate HZ] [--block N]\n"
                 "       [--no-compensation] [--json]",
       "Processes IN.wav (WAV or AIFF, 1 or 2 channels, at its own rate) or, without IN.wav, the built-in demo\n"
-      "for the plug-in (a bass line for KELVO BASS) at --rate (default 48000). Writes 32-bit float WAV.\n"
+      "for the plug-in (a bass line for KELVO BASS, a drum groove for KELVO DRUMS) at --rate (default 48000).\n"
+      "Writes 32-bit float WAV.\n"
       "The output is shifted by the reported latency so it lines up with the input, unless\n"
       "--no-compensation. Prints one summary line: input and output peak and RMS, the output's DC (the largest\n"
       "channel mean), latency, real-time factor;\n"
       "on a terminal, a progress bar on standard error for inputs longer than 5 s. The WAV is written to a\n"
       "temporary file beside OUT.wav and renamed, so a failed render leaves no partial file.",
       runRender },
-    { "latency", "latency BUNDLE [--rate HZ]... [--block N] [--param-id ID] [--frequency HZ] [--json]",
+    { "latency", "latency BUNDLE [--rate HZ]... [--block N] [--param-id ID] [--frequency HZ] [--param ID=VALUE]...\n"
+                 "       [--json]",
       "For each choice of the oversampling parameter (--param-id, default \"oversampling\") and each rate\n"
       "(default 44100 and 48000): the latency the plug-in reports beside the delay of an impulse through it,\n"
-      "each in a fresh instance. The delay is the phase delay of the impulse response at --frequency\n"
-      "(default 100 Hz), rounded: exact for pure delays and where IIR oversamplers define their latency.\n"
+      "each in a fresh instance given the --param values first (to take filters out of the path). The delay is\n"
+      "the phase delay of the impulse response at --frequency (default 100 Hz), rounded: exact for pure delays and\n"
+      "where IIR oversamplers define their latency.\n"
       "Exits 2 when any pair differs.",
       runLatency },
     { "bench", "bench BUNDLE|URI... [--seconds S] [--block N] [--demo NAME] [--program N|NAME] [--param ID=VALUE]...\n"

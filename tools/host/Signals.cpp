@@ -93,14 +93,18 @@ juce::AudioBuffer<float> bassLine (double rate)
     return out;
 }
 
-juce::String demoNameFor (const juce::String&)
+namespace
 {
-    return "bass line";
+bool isDrums (const juce::String& pluginName) { return pluginName.containsIgnoreCase ("DRUMS"); }
+}
+
+juce::String demoNameFor (const juce::String& pluginName)
+{
+    return isDrums (pluginName) ? "drum groove" : "bass line";
 }
 
 juce::AudioBuffer<float> demoFor (const juce::String& pluginName, double rate)
 {
-    juce::ignoreUnused (pluginName);
-    return bassLine (rate);
+    return isDrums (pluginName) ? drumGroove (rate) : bassLine (rate);
 }
 }

@@ -1,0 +1,112 @@
+#include "SaturationStage.h"
+#include "dsp/VectorOps.h"
+#include <limits>
+
+namespace kelvo
+{
+void SaturationStage::rerate (double rate) noexcept
+{
+    kbass::resetSmoother (driveAmount, rate);
+    kbass::resetSmoother (clipAmount, rate);
+    dcBlocker.prepare (rate);
+    clipDcBlocker.prepare (rate);
+    firstBlock = true;
+}
+
+float SaturationStage::softClip (float y, float& maxReductionDb) noexcept
+{
+    const float a = std::abs (y);
+    if (! (a > knee))
+        return y;
+    const float limited = knee + kneeWidth * std::tanh ((a - knee) / kneeWidth);
+    maxReductionDb = std::fmax (maxReductionDb, kbass::gainToDb (a / limited));
+    return std::copysign (limited, y);
+}
+
+float SaturationStage::process (juce::dsp::AudioBlock<float>& block, float drive, float clip) noexcept
+{
+    kbass::retarget (driveAmount, drive, firstBlock);
+    kbass::retarget (clipAmount, clip, firstBlock);
+    firstBlock = false;
+
+    const size_t numChannels = block.getNumChannels();
+    const size_t numSamples = block.getNumSamples();
+    float reductionDb = 0.0f;
+
+    // The shared values of a sample index depend only on d and q: while the smoothers rest they are kept.
+    float d = std::numeric_limits<float>::quiet_NaN(), q = d;
+    float k = 0.0f, normaliser = 1.0f, bias = 0.0f, tanhBias = 0.0f, mix = 0.0f, clipGain = 1.0f;
+
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const float nextD = driveAmount.getNextValue();
+        const float nextQ = clipAmount.getNextValue();
+        if (! (nextD == d))
+        {
+            d = nextD;
+            k = 1.0f + 15.0f * d;
+            normaliser = std::pow (k, 0.45f);
+            bias = 0.12f * d;
+            tanhBias = std::tanh (bias);
+            mix = std::fmin (8.0f * d, 1.0f);
+        }
+        if (! (nextQ == q))
+        {
+            q = nextQ;
+            clipGain = std::pow (10.0f, maxClipGainDb * q * 0.05f);
+        }
+        const bool driveOn = kbass::isOn (d);
+        const bool clipOn = kbass::isOn (q);
+        if (! driveOn && ! clipOn)
+            continue;
+
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            float& sample = block.getChannelPointer (ch)[i];
+            float x = sample;
+            if (driveOn)
+            {
+                const float wet = dcBlocker.process ((std::tanh (k * x + bias) - tanhBias) / normaliser, (int) ch);
+                x = x + mix * (wet - x);
+            }
+            sample = clipOn ? clipDcBlocker.process (softClip (clipGain * x, reductionDb), (int) ch) : x;
+        }
+    }
+    return reductionDb;
+}
+
+void OutputStage::prepare (double rate, float outputDb) noexcept
+{
+    kbass::resetSmoother (outputGain, rate);
+    outputGain.setCurrentAndTargetValue (std::pow (10.0f, 0.05f * outputDb));
+}
+
+void OutputStage::hardClip (const juce::dsp::AudioBlock<float>& block, float clip) noexcept
+{
+    if (! kbass::isOn (clip))
+        return;
+    for (size_t ch = 0; ch < block.getNumChannels(); ++ch)
+        kbass::clipInPlace (block.getChannelPointer (ch), (int) block.getNumSamples(), SaturationStage::ceiling);
+}
+
+OutputStage::Peaks OutputStage::applyGain (const juce::dsp::AudioBlock<float>& block, float outputDb) noexcept
+{
+    outputGain.setTargetValue (std::pow (10.0f, 0.05f * outputDb));
+
+    const size_t numChannels = block.getNumChannels();
+    const size_t numSamples = block.getNumSamples();
+    float peaks[2] = { 0.0f, 0.0f };
+    for (size_t i = 0; i < numSamples; ++i)
+    {
+        const float g = outputGain.getNextValue();
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            float& x = block.getChannelPointer (ch)[i];
+            x *= g;
+            float& peak = peaks[ch == 0 ? 0 : 1];
+            peak = std::fmax (peak, std::abs (x));
+        }
+    }
+    return { peaks[0], numChannels > 1 ? peaks[1] : peaks[0] };
+}
+}

@@ -1,0 +1,52 @@
+#pragma once
+#include "dsp/DcBlocker.h"
+#include "dsp/Dsp.h"
+#include <juce_dsp/juce_dsp.h>
+
+// The drums' drive and clip, run inside the oversampler bank. DRIVE (0..1) is an asymmetric tanh with its own wet
+// share; CLIP (0..1) raises the signal by up to 18 dB into a soft clipper that bends from the knee K towards the
+// ceiling 0.966. The drive's wet path is DC-blocked (its curve is asymmetric), and so is the soft clip's output:
+// a symmetric clipper still makes DC from a waveform with unequal peaks.
+namespace kelvo
+{
+struct SaturationStage
+{
+    static constexpr float ceiling = 0.966f;
+    static constexpr float kneeWidth = 0.2898f;
+    static constexpr float knee = ceiling - kneeWidth;  // 0.67620003, one step above the float nearest 0.6762
+    static constexpr float maxClipGainDb = 18.0f;
+
+    kbass::LinearSmoother driveAmount { 0.0f };
+    kbass::LinearSmoother clipAmount { 0.0f };
+    bool firstBlock = true;
+    kbass::DcBlocker dcBlocker;      // on the drive's wet value, on samples where the drive runs
+    kbass::DcBlocker clipDcBlocker;  // on the soft clip's output, on samples where the clip runs
+
+    // At the rate the stage runs at (the oversampled rate): 30 ms ramps, the smoothers at rest on their targets,
+    // the DC blockers cleared.
+    void rerate (double rate) noexcept;
+
+    // In place on every channel of the block; returns the largest soft-clip reduction in dB (0 if none).
+    float process (juce::dsp::AudioBlock<float>& block, float drive, float clip) noexcept;
+
+    // The soft clip of one sample after the clip gain; raises maxReductionDb where it bends the sample.
+    static float softClip (float y, float& maxReductionDb) noexcept;
+};
+
+// After the oversampled stages, at the host rate: the hard clip at the soft clipper's ceiling (while CLIP is on),
+// then the smoothed output gain (dB in, linear factor applied), with the output peaks taken after it.
+struct OutputStage
+{
+    struct Peaks
+    {
+        float left = 0.0f, right = 0.0f;
+    };
+
+    kbass::LinearSmoother outputGain { 0.0f };
+
+    // Rests the gain on outputDb with 30 ms ramps at the host rate.
+    void prepare (double rate, float outputDb) noexcept;
+    static void hardClip (const juce::dsp::AudioBlock<float>& block, float clip) noexcept;
+    Peaks applyGain (const juce::dsp::AudioBlock<float>& block, float outputDb) noexcept;
+};
+}

@@ -1,0 +1,163 @@
+#include "ToneStage.h"
+
+namespace kelvo
+{
+namespace
+{
+// Envelope times of the Tail, the Tame and the make-up.
+constexpr double tailAttack = 0.0005, tailFastRelease = 0.025;
+constexpr double tameAttack = 0.0003, tameRelease = 0.06;
+const kbass::AutoMakeup::Values makeupValues { 0.4, 0.3, 40.0f, 1.0e-7f };
+
+// Below this the slow envelope counts as silent and the Tail leaves the band alone.
+constexpr float tailSilence = 1.0e-6f;
+}
+
+kbass::BusCompressor::Values ToneStage::compressorValues (bool slam, const DrumTiming& timing) noexcept
+{
+    // threshold = at zero + per amount x comp; ratio likewise; slope = 1 - 1 / ratio.
+    if (slam)
+        return { 0.0001, 0.03, -6.0f, -34.0f, 20.0f, 0.0f, 3.0f, 0.0003, 0.045, makeupValues };
+    return { 0.0001, 0.06, 0.0f, -30.0f, 2.0f, 4.0f, 6.0f, timing.compAttack, timing.compRelease, makeupValues };
+}
+
+void ToneStage::prepare (double rate, int outputChannels) noexcept
+{
+    sampleRate = rate;
+    numChannels = juce::jlimit (1, 2, outputChannels);
+    for (auto* f : { &hp1, &hp2, &lp1, &lp2, &midEq, &tailSplit, &tameSplit })
+        f->prepare (rate);
+    for (auto* s : { &lowCutHz, &highCutHz, &midFreqHz, &tightFreqHz, &smoothFreqHz })
+        kbass::resetSmoother (*s, rate);
+    for (auto* s : { &midGainDb, &tightAmount, &smoothAmount })
+        kbass::resetSmoother (*s, rate);
+    firstBlock = true;
+
+    for (auto* e : { fastEnvelope, slowEnvelope, tameEnvelope })
+        e[0] = e[1] = 0.0f;
+    bus.reset();
+}
+
+void ToneStage::updateFilters() noexcept
+{
+    const float lowCut = lowCutHz.getCurrentValue();
+    const float highCut = highCutHz.getCurrentValue();
+    const float A = std::pow (10.0f, midGainDb.getCurrentValue() / 40.0f);
+    hp1.update (Svf::highPass, butterworth4a, lowCut);
+    hp2.update (Svf::highPass, butterworth4b, lowCut);
+    lp1.update (Svf::lowPass, butterworth4a, highCut);
+    lp2.update (Svf::lowPass, butterworth4b, highCut);
+    midEq.update (Svf::bell, 1.0f / (bellQ * A), midFreqHz.getCurrentValue(), A);
+    tailSplit.update (Svf::lowPass, butterworth2, tightFreqHz.getCurrentValue());
+    tameSplit.update (Svf::highPass, butterworth2, smoothFreqHz.getCurrentValue());
+}
+
+float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Settings& s) noexcept
+{
+    const bool jump = firstBlock;
+    kbass::retarget (lowCutHz, s.lowCut, jump);
+    kbass::retarget (highCutHz, s.highCut, jump);
+    kbass::retarget (midGainDb, s.mid, jump);
+    kbass::retarget (midFreqHz, s.midFreq, jump);
+    kbass::retarget (tightFreqHz, s.tightFreq, jump);
+    kbass::retarget (smoothFreqHz, s.smoothFreq, jump);
+    kbass::retarget (tightAmount, s.tight, jump);
+    kbass::retarget (smoothAmount, s.smooth, jump);
+    if (jump)
+    {
+        firstBlock = false;
+        refreshCoefficients = true;
+    }
+
+    const auto timing = timingsFor (s.drum);
+    bus.values = compressorValues (s.slam > 0.5f, timing);
+    bus.beginBlock (sampleRate, s.comp);
+
+    const float tailAttackCoef = kbass::onePoleCoef (sampleRate, tailAttack);
+    const float tailFastCoef = kbass::onePoleCoef (sampleRate, tailFastRelease);
+    const float tailSlowCoef = kbass::onePoleCoef (sampleRate, timing.tailRelease);
+    const float tameAttackCoef = kbass::onePoleCoef (sampleRate, tameAttack);
+    const float tameReleaseCoef = kbass::onePoleCoef (sampleRate, tameRelease);
+
+    const bool invert = s.phase > 0.5f;
+    const int nc = juce::jmin ((int) block.getNumChannels(), numChannels);
+    const int numSamples = (int) block.getNumSamples();
+    float* channel[2] = { nc > 0 ? block.getChannelPointer (0) : nullptr, nc > 1 ? block.getChannelPointer (1) : nullptr };
+
+    for (int start = 0; start < numSamples; start += 16)
+    {
+        const int len = juce::jmin (16, numSamples - start);
+
+        bool ramping = false;
+        for (auto* sm : { &lowCutHz, &highCutHz, &midFreqHz, &tightFreqHz, &smoothFreqHz })
+        {
+            ramping = ramping || sm->isSmoothing();
+            sm->skip (len);
+        }
+        ramping = ramping || midGainDb.isSmoothing();
+        midGainDb.skip (len);
+        if (ramping || refreshCoefficients)
+        {
+            refreshCoefficients = false;
+            updateFilters();
+        }
+
+        tightAmount.skip (len);
+        smoothAmount.skip (len);
+        const float t = tightAmount.getCurrentValue();
+        const float a = smoothAmount.getCurrentValue();
+        const bool tailOn = kbass::isOn (t);
+        const bool tameOn = kbass::isOn (a);
+        const float tailFloor = std::pow (10.0f, -24.0f * t / 20.0f);
+        const float tailExponent = 2.5f * t;
+        const float tameGain = std::pow (10.0f, -6.0f * a / 20.0f);
+        const float tameThreshold = std::pow (10.0f, (12.0f * (1.0f - a) - 30.0f) / 20.0f);
+        const float tameExponent = 1.0f - 1.0f / (5.0f * a + 1.0f);
+
+        const bool lowCutOn = lowCutHz.getCurrentValue() > lowCutOffHz;
+        const bool highCutOn = highCutHz.getCurrentValue() < hiCutOffHz;
+        const bool bellOn = std::abs (midGainDb.getCurrentValue()) > bellOffDb;
+
+        for (int i = start; i < start + len; ++i)
+        {
+            float frame[2] = { 0.0f, 0.0f };
+            for (int ch = 0; ch < nc; ++ch)
+            {
+                float x = channel[ch][i];
+                if (invert)    x = -x;
+                if (lowCutOn)  x = hp2.processSample (hp1.processSample (x, ch), ch);
+                if (highCutOn) x = lp2.processSample (lp1.processSample (x, ch), ch);
+                if (bellOn)    x = midEq.processSample (x, ch);
+
+                const float lowBand = tailSplit.processSample (x, ch);
+                if (tailOn)
+                {
+                    const float e = std::abs (lowBand);
+                    kbass::follow (fastEnvelope[ch], e, tailAttackCoef, tailFastCoef);
+                    kbass::follow (slowEnvelope[ch], e, tailAttackCoef, tailSlowCoef);
+                    const float r = slowEnvelope[ch] <= tailSilence
+                                        ? 1.0f
+                                        : juce::jlimit (0.0f, 1.0f, fastEnvelope[ch] / slowEnvelope[ch]);
+                    const float g = std::fmax (std::pow (r, tailExponent), tailFloor);
+                    x = (x - lowBand) + g * lowBand;
+                }
+
+                const float highBand = tameSplit.processSample (x, ch);
+                if (tameOn)
+                {
+                    kbass::follow (tameEnvelope[ch], std::abs (highBand), tameAttackCoef, tameReleaseCoef);
+                    const float env = tameEnvelope[ch];
+                    const float gain = env <= tameThreshold ? tameGain
+                                                            : tameGain * std::pow (tameThreshold / env, tameExponent);
+                    x = (x - highBand) + gain * highBand;
+                }
+                frame[ch] = x;
+            }
+            bus.processFrame (frame, nc);
+            for (int ch = 0; ch < nc; ++ch)
+                channel[ch][i] = frame[ch];
+        }
+    }
+    return bus.meterDb;
+}
+}

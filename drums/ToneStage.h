@@ -1,0 +1,50 @@
+#pragma once
+#include "Presets.h"
+#include "Settings.h"
+#include "Svf.h"
+#include "dsp/Dynamics.h"
+#include <juce_dsp/juce_dsp.h>
+
+// The drums' host-rate section on at most two channels: polarity, 24 dB/octave low and high cut, a mid bell, the
+// Tail (turns down the low band's ring once a hit decays, leaving its attack), the Tame (lowers and compresses the
+// band above its frequency) and a linked bus compressor with a fast, heavy SLAM mode and automatic make-up.
+// Frequencies in Hz, gains in dB, amounts 0..1, times in seconds.
+namespace kelvo
+{
+struct ToneStage
+{
+    // Damping of the sections: the two halves of a 4th-order Butterworth and a 2nd-order one.
+    static constexpr float butterworth4a = 1.8477458f, butterworth4b = 0.76534516f, butterworth2 = 1.4142271f;
+    static constexpr float bellQ = 0.9f;
+    static constexpr float lowCutOffHz = 20.5f;  // at or below this the low cut is left out
+    static constexpr float bellOffDb = 0.01f;    // a bell of this size or less is left out
+
+    // Compressor values of a block (SLAM off: the drum's timings; SLAM on: fixed fast ones).
+    static kbass::BusCompressor::Values compressorValues (bool slam, const DrumTiming& timing) noexcept;
+
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+    bool firstBlock = true;
+    bool refreshCoefficients = true;
+
+    Svf hp1, hp2, lp1, lp2, midEq, tailSplit, tameSplit;
+
+    kbass::MultiplicativeSmoother lowCutHz { 20.0f }, highCutHz { 22000.0f }, midFreqHz { 800.0f },
+        tightFreqHz { 100.0f }, smoothFreqHz { 6000.0f };
+    kbass::LinearSmoother midGainDb { 0.0f }, tightAmount { 0.0f }, smoothAmount { 0.0f };
+
+    float fastEnvelope[2] = { 0.0f, 0.0f };
+    float slowEnvelope[2] = { 0.0f, 0.0f };
+    float tameEnvelope[2] = { 0.0f, 0.0f };
+    kbass::BusCompressor bus { compressorValues (false, busTimings) };
+
+    void prepare (double rate, int outputChannels) noexcept;
+
+    // In place on the first min(block channels, numChannels) channels; returns the block's largest compressor
+    // reduction in dB (0 when the compressor was off throughout).
+    float process (const juce::dsp::AudioBlock<float>& block, const Settings& s) noexcept;
+
+private:
+    void updateFilters() noexcept;
+};
+}
