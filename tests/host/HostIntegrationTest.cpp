@@ -315,9 +315,11 @@ TEST_P (HostTest, LoadsTheGivenBundleWhateverIsInstalledUnderItsName)
 
 // Other plug-ins are measured beside ours by URI, found where LV2 hosts look; a URI nothing declares is a
 // one-line error.
-TEST (HostBench, MeasuresAnInstalledLv2PluginFoundByItsUri)
+TEST_P (HostTest, BenchMeasuresAnInstalledLv2PluginFoundByItsUri)
 {
-    const auto home = scratchFolder().getChildFile ("bench-home");
+    if (isVst3())
+        GTEST_SKIP() << "plug-ins are found by URI in LV2 only";
+    const auto home = scratch ("bench-home");
     const auto installed = home.getChildFile (".lv2").getChildFile (juce::File (lv2Bundle).getFileName());
     ASSERT_TRUE (installed.getParentDirectory().createDirectory());
     ASSERT_TRUE (juce::File (lv2Bundle).createSymbolicLink (installed, true));
