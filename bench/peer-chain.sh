@@ -4,7 +4,7 @@
 # through kelvo-host at 48 kHz stereo in 512-sample blocks, each on the strip's own demo signal.
 #   bench/peer-chain.sh [BUILD_DIR] [--seconds S]
 # Installs the peers (and lv2ls) with apt when they are missing. Prints percent of one core: each strip on
-# "Default" and on its busy program at 1X..8X, the chain (the sum of its five plug-ins) and strip / chain.
+# "Default" and on its busiest setting at 1X..8X, the chain (the sum of its five plug-ins) and strip / chain.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build
@@ -45,13 +45,15 @@ peers=("$(peer '^http://gareus.org/oss/lv2/fil4#stereo$')"
        "$(peer '^http://calf.sourceforge.net/plugins/Saturator$')"
        "$(peer '^http://lsp-plug.in/plugins/lv2/limiter_stereo$')")
 
-# The program each strip is measured on besides "Default": the one that works it hardest.
-busy_program() {
+# What each strip is measured on: its "Default" and the setting that works it hardest, as a label, a tab and
+# the kelvo-host options that select it (a program, or for KELVO DRUMS, which has no programs, its drum type).
+settings() {
   case "$1" in
-    "KELVO BASS") echo "Metal Grind" ;;
-    "KELVO VOCALS") echo "Rock Scream" ;;
-    "KELVO GUITAR") echo "Djent Chug" ;;
-    *) echo "" ;;
+    "KELVO BASS") printf 'Default\t--program=Default\nMetal Grind\t--program=Metal Grind\n' ;;
+    "KELVO VOCALS") printf 'Default\t--program=Default\nRock Scream\t--program=Rock Scream\n' ;;
+    "KELVO GUITAR") printf 'Default\t--program=Default\nDjent Chug\t--program=Djent Chug\n' ;;
+    "KELVO DRUMS") printf 'Default\t\nROOM\t--param=drum=ROOM\n' ;;
+    *) printf 'Default\t\n' ;;
   esac
 }
 
@@ -68,20 +70,17 @@ for bundle in "${bundles[@]}"; do
   mapfile -t peer_costs < <("$host" bench "${peers[@]}" --block 512 --seconds "$seconds" --demo "$name" | costs)
   [ ${#peer_costs[@]} -eq 5 ] || { echo "a peer plug-in failed to run" >&2; exit 1; }
   chain=$(printf '%s\n' "${peer_costs[@]}" | awk '{ s += $1 } END { printf "%.3f", s }')
-  programs=("Default")
-  busy=$(busy_program "$name")
-  [ -n "$busy" ] && programs+=("$busy")
-  for program in "${programs[@]}"; do
+  while IFS=$'\t' read -r label option; do
     row=()
     ratios=()
     for os in 1X 2X 4X 8X; do
-      cost=$("$host" bench "$bundle" --block 512 --seconds "$seconds" --program "$program" --param "oversampling=$os" | costs)
+      cost=$("$host" bench "$bundle" --block 512 --seconds "$seconds" ${option:+"$option"} --param "oversampling=$os" | costs)
       row+=("$cost")
       ratios+=("$(awk -v a="$cost" -v b="$chain" 'BEGIN { printf "%.2fx", a / b }')")
     done
-    printf '%-14s %-16s %8s %8s %8s %8s\n' "$name" "$program" "${row[@]}"
+    printf '%-14s %-16s %8s %8s %8s %8s\n' "$name" "$label" "${row[@]}"
     printf '%-14s %-16s %8s %8s %8s %8s\n' "" "  ratio" "${ratios[@]}"
-  done
+  done < <(settings "$name")
   printf '%-14s %-16s %8s   (fil4 %s, LSP comp %s, Calf deesser %s, Calf saturator %s, LSP limiter %s)\n' \
     "" "peer chain" "$chain" "${peer_costs[@]}"
 done

@@ -49,7 +49,7 @@ int runBench (const juce::StringArray& words)
             const ParamSet params (*bundle, *instance);
             applySettings (*instance, params, args, 2, size);
             const auto result = render (*instance, signal, size, false);
-            const double percent = 100.0 * result.seconds / seconds;
+            const double percent = 100.0 * result.cpuSeconds / seconds;
             o->setProperty ("block" + juce::String (size), percent);
             line << "  block " << size << ": " << juce::String (percent, 2).paddedLeft (' ', 6) << "% of a core";
         }

@@ -33,8 +33,9 @@ const Command commands[] = {
       runLatency },
     { "bench", "bench BUNDLE|URI... [--seconds S] [--block N] [--demo NAME] [--program N|NAME] [--param ID=VALUE]...\n"
                "       [--json]",
-      "Percent of one core at 48000 Hz stereo for block sizes 64 and 512 (or --block N) on the plug-in's demo\n"
-      "signal (or the demo of plug-in NAME), one line per bundle (any LV2 or VST3 bundle, not only ours).\n"
+      "Percent of one core (CPU time of the rendering thread) at 48000 Hz stereo for block sizes 64 and 512\n"
+      "(or --block N) on the plug-in's demo signal (or the demo of plug-in NAME), one line per bundle (any LV2\n"
+      "or VST3 bundle, not only ours).\n"
       "A URI names an LV2 plug-in installed in the system's LV2 folders (lv2ls lists them); a bundle folder is\n"
       "always loaded as exactly that bundle. --seconds of audio per size, default 20.",
       runBench },
