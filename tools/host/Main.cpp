@@ -39,6 +39,10 @@ const Command commands[] = {
       "A URI names an LV2 plug-in installed in the system's LV2 folders (lv2ls lists them); a bundle folder is\n"
       "always loaded as exactly that bundle. --seconds of audio per size, default 20.",
       runBench },
+    { "compare", "compare A.wav B.wav [--json]",
+      "The RMS of the difference of two audio files of equal rate, channels and length, over every channel and\n"
+      "sample, in dBFS (-400 when they agree to the bit): for comparing renders of two builds.",
+      runCompare },
     { "state", "state BUNDLE [--program N|NAME] [--param ID=VALUE]... [--json]",
       "Saves the state (after the given program and parameters; by default the last program and every\n"
       "continuous parameter moved), restores it into a fresh instance and saves again: the blobs must be\n"
