@@ -15,8 +15,17 @@ void BandCompressor::beginBlock (double rate, float amount) noexcept
     redAttack = onePoleCoef (rate, values.reductionAttack);
     redRelease = onePoleCoef (rate, values.reductionRelease);
     threshold = values.thresholdAtZero + values.thresholdPerAmount * amount;
+    slope = values.slope + values.slopePerAmount * amount;
     on = isOn (amount);
     meterDb = 0.0f;
+}
+
+void BandCompressor::updateReduction (int numChannels) noexcept
+{
+    const float level = std::fmax (envelope[0], envelope[numChannels - 1]);
+    const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (gainToDb (level) - threshold));
+    follow (reductionDb, target, redAttack, redRelease);
+    meterDb = std::fmax (meterDb, reductionDb);
 }
 
 float BandCompressor::processSample (float x, int ch, int numChannels) noexcept
@@ -27,15 +36,16 @@ float BandCompressor::processSample (float x, int ch, int numChannels) noexcept
 
     follow (envelope[ch], std::abs (band), envAttack, envRelease);
 
-    if (ch == numChannels - 1)
-    {
-        const float level = std::fmax (envelope[0], envelope[numChannels - 1]);
-        const float target = std::fmax (0.0f, values.slope * (gainToDb (level) - threshold));
-        follow (reductionDb, target, redAttack, redRelease);
-        meterDb = std::fmax (meterDb, reductionDb);
-    }
+    if (! values.afterFrame && ch == numChannels - 1)
+        updateReduction (numChannels);
 
     return x + band * (std::pow (10.0f, -reductionDb / 20.0f) - 1.0f);
+}
+
+void BandCompressor::endFrame (int numChannels) noexcept
+{
+    if (on && values.afterFrame)
+        updateReduction (numChannels);
 }
 
 void BandCompressor::endBlock() noexcept

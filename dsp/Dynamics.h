@@ -1,6 +1,7 @@
 #pragma once
 #include "Dsp.h"
 #include "Svf.h"
+#include <limits>
 
 // Dynamics sub-blocks of the tone sections. Each is one algorithm with a small table of values that
 // every plug-in fills in with its own numbers; times are in seconds, levels in dB, amounts 0..1.
@@ -8,7 +9,9 @@
 namespace kbass
 {
 // Downward compression of one filtered band, added back into the signal. The level is linked across
-// channels and the reduction moves once per frame, when the frame's last channel is processed.
+// channels and the reduction moves once per frame: by default when the frame's last channel is processed
+// (so channel 0 uses the previous frame's reduction and channel 1 the new one); with `afterFrame`, in
+// endFrame once every channel is through, so all channels of a frame use the previous frame's reduction.
 struct BandCompressor
 {
     struct Values
@@ -17,6 +20,9 @@ struct BandCompressor
         float thresholdAtZero, thresholdPerAmount; // threshold = thresholdAtZero + thresholdPerAmount x amount
         float slope;                               // share of the overshoot removed: ratio 1 / (1 - slope)
         double reductionAttack, reductionRelease;
+        float slopePerAmount = 0.0f;               // slope = slope + slopePerAmount x amount
+        float maxTargetDb = std::numeric_limits<float>::infinity();
+        bool afterFrame = false;
     };
 
     explicit BandCompressor (const Values& v) : values (v) {}
@@ -29,13 +35,17 @@ struct BandCompressor
     void reset() noexcept;
     void beginBlock (double rate, float amount) noexcept;
     float processSample (float x, int ch, int numChannels) noexcept;
+    // With `afterFrame`: the frame's reduction step, once all its channels are processed.
+    void endFrame (int numChannels) noexcept;
     void endBlock() noexcept;
 
     bool on = false;
     float meterDb = 0.0f; // the block's largest reduction; 0 while off
 
 private:
-    float threshold = 0.0f, envAttack = 0.0f, envRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
+    void updateReduction (int numChannels) noexcept;
+
+    float threshold = 0.0f, slope = 0.0f, envAttack = 0.0f, envRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
 };
 
 // Adds overtones of a low band: the band is normalised by its envelope, bent by a tanh and a
