@@ -72,6 +72,55 @@ private:
     float envAttack = 0.0f, envRelease = 0.0f;
 };
 
+// Lowers one filtered band (sibilance, harshness) by as many dB as its level comes near or above the
+// level of the whole signal, and adds the change back, so the rest of the spectrum passes untouched. The
+// split filter always runs, so its states stay current while the block is off; the envelopes freeze
+// then and the reduction drops to 0. Levels are linked across channels; the reduction moves once per
+// frame, after every channel has used the previous frame's value.
+struct DeEsser
+{
+    enum class Split
+    {
+        highPass,
+        bandPass // unity peak
+    };
+
+    struct Values
+    {
+        Split split;
+        float splitHz, splitK;         // limited to 0.45 x the rate at preparation
+        double attackTime, releaseTime; // both envelopes and the reduction
+        float offsetDb;                 // added to the band-to-full level difference
+        float baseSensitivity, sensitivityPerAmount; // dB of reduction per dB of excess
+        float maxReductionPerAmount;    // dB
+        float silenceFloorDb = -90.0f;  // a full-band level below this asks for no reduction
+    };
+
+    explicit DeEsser (const Values& v) : values (v) {}
+
+    float bandEnvelope[2] = { 0.0f, 0.0f };
+    float fullEnvelope[2] = { 0.0f, 0.0f };
+    float reductionDb = 0.0f;
+    Values values;
+    Svf splitFilter;
+
+    // Rates and designs the split filter, clears its states and the dynamics state.
+    void prepare (double rate) noexcept;
+    void reset() noexcept;
+    void beginBlock (double rate, float amount) noexcept;
+    // The channel step: the band of x, reduced by the previous frame's reduction.
+    float processSample (float x, int ch) noexcept;
+    // The reduction step, once per frame after the channel steps.
+    void updateReduction (int numChannels) noexcept;
+
+    bool on = false;
+    float meterDb = 0.0f; // the block's largest reduction; 0 while off
+
+private:
+    float attack = 0.0f, release = 0.0f, sensitivity = 0.0f, ceilingDb = 0.0f;
+    float bandGain = 0.0f; // 10^(-reductionDb / 20) - 1, the share of the band taken away
+};
+
 // Restores the level a compressor took away, from slow power averages before and after its gain.
 struct AutoMakeup
 {
