@@ -1,5 +1,5 @@
 #include "Parameters.h"
-#include "dsp/ValueText.h"
+#include "dsp/ParameterKit.h"
 
 namespace kbass
 {
@@ -21,50 +21,16 @@ const juce::StringArray& oversamplingNames()
     return names;
 }
 
-namespace
-{
-    using Attributes = juce::AudioParameterFloatAttributes;
-    using TextFn = juce::String (*) (float, int);
-
-    Attributes attributes (const char* label, TextFn toText)
-    {
-        return Attributes().withLabel (label).withStringFromValueFunction (toText);
-    }
-
-    juce::NormalisableRange<float> range (float start, float end, float interval)
-    {
-        return { start, end, interval };
-    }
-
-    // The skew that puts `centre` at the middle of the travel, computed as the framework does.
-    juce::NormalisableRange<float> centredRange (float start, float end, float interval, float centre)
-    {
-        juce::NormalisableRange<float> r { start, end, interval };
-        r.setSkewForCentre (centre);
-        return r;
-    }
-
-    std::unique_ptr<juce::RangedAudioParameter> floatParam (const char* id, const char* name,
-                                                             juce::NormalisableRange<float> r, float def, Attributes a)
-    {
-        return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, r, def, a);
-    }
-
-    std::unique_ptr<juce::RangedAudioParameter> choiceParam (const char* id, const char* name,
-                                                              const juce::StringArray& items, int def)
-    {
-        return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, items, def);
-    }
-}
+using namespace layout;
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
-    const auto frequency = attributes ("Hz", hzToText);
-    const auto gain = attributes ("dB", dbToText);
-    const auto amount = Attributes().withStringFromValueFunction (percentToText);
+    const auto frequency = layout::frequency();
+    const auto gain = layout::gain();
+    const auto amount = layout::amount();
 
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (choiceParam ("ampType", "Amp Type", ampNames(), 0),
+    juce::AudioProcessorValueTreeState::ParameterLayout result;
+    result.add (choiceParam ("ampType", "Amp Type", ampNames(), 0),
                 floatParam ("input", "Amp Gain", range (0.0f, 1.0f, 0.001f), 0.3f, amount),
                 floatParam ("ampMix", "Amp Mix", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
                 floatParam ("hiCut", "Hi Cut", centredRange (1000.0f, 20000.0f, 1.0f, 6000.0f), 20000.0f, attributes ("Hz", hiCutToText)),
@@ -85,6 +51,6 @@ juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
                 floatParam ("output", "Output", range (-24.0f, 12.0f, 0.1f), 0.0f, gain),
                 floatParam ("limit", "Limit", range (0.0f, 12.0f, 0.1f), 0.0f, attributes ("dB", limitToText)),
                 choiceParam ("oversampling", "Oversampling", oversamplingNames(), 2));
-    return layout;
+    return result;
 }
 }

@@ -4,6 +4,7 @@
 #   PRODUCT_NAME "KELVO BASS"      PLUGIN_CODE Kbas
 #   AU_EXPORT_PREFIX Dravik_KELVO_BASSAU   LV2URI urn:dravik:kelvo:bass
 #   RESOURCES <binary-data target>         SOURCES <files...>)
+# RESOURCES may be left out by a plug-in without a panel of its own yet (no toolkit is linked then).
 #
 # Warnings are on for the plug-in targets; -Werror is not, since g++ 12 reports false positives in JUCE headers.
 
@@ -57,11 +58,14 @@ function(kelvo_add_plugin target)
     JUCE_REPORT_APP_USAGE=0
     JUCE_MODAL_LOOPS_PERMITTED=1)
 
+  # The panel toolkit reads the embedded layout and art, so it comes with the resources of a panel.
+  if(K_RESOURCES)
+    target_link_libraries(${target} PRIVATE kelvo_toolkit ${K_RESOURCES})
+  endif()
+
   target_link_libraries(${target}
     PRIVATE
       kelvo_dsp
-      kelvo_toolkit
-      ${K_RESOURCES}
       juce::juce_audio_utils
       juce::juce_dsp
     PUBLIC

@@ -27,6 +27,15 @@ void retarget (Smoother& s, float target, bool jump) noexcept
         s.setTargetValue (target);
 }
 
+// Advances every smoother by len samples; true when any of them was ramping before.
+template <typename... Smoothers>
+bool advance (int len, Smoothers&... s) noexcept
+{
+    const bool ramping = (s.isSmoothing() || ...);
+    (s.skip (len), ...);
+    return ramping;
+}
+
 // An amount of 0..1 counts as on above this.
 constexpr float activityThreshold = 0.0005f;
 inline bool isOn (float amount) noexcept { return amount > activityThreshold; }

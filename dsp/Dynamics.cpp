@@ -15,8 +15,17 @@ void BandCompressor::beginBlock (double rate, float amount) noexcept
     redAttack = onePoleCoef (rate, values.reductionAttack);
     redRelease = onePoleCoef (rate, values.reductionRelease);
     threshold = values.thresholdAtZero + values.thresholdPerAmount * amount;
+    slope = values.slope + values.slopePerAmount * amount;
     on = isOn (amount);
     meterDb = 0.0f;
+}
+
+void BandCompressor::updateReduction (int numChannels) noexcept
+{
+    const float level = std::fmax (envelope[0], envelope[numChannels - 1]);
+    const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (gainToDb (level) - threshold));
+    follow (reductionDb, target, redAttack, redRelease);
+    meterDb = std::fmax (meterDb, reductionDb);
 }
 
 float BandCompressor::processSample (float x, int ch, int numChannels) noexcept
@@ -27,15 +36,16 @@ float BandCompressor::processSample (float x, int ch, int numChannels) noexcept
 
     follow (envelope[ch], std::abs (band), envAttack, envRelease);
 
-    if (ch == numChannels - 1)
-    {
-        const float level = std::fmax (envelope[0], envelope[numChannels - 1]);
-        const float target = std::fmax (0.0f, values.slope * (gainToDb (level) - threshold));
-        follow (reductionDb, target, redAttack, redRelease);
-        meterDb = std::fmax (meterDb, reductionDb);
-    }
+    if (! values.afterFrame && ch == numChannels - 1)
+        updateReduction (numChannels);
 
     return x + band * (std::pow (10.0f, -reductionDb / 20.0f) - 1.0f);
+}
+
+void BandCompressor::endFrame (int numChannels) noexcept
+{
+    if (on && values.afterFrame)
+        updateReduction (numChannels);
 }
 
 void BandCompressor::endBlock() noexcept
@@ -66,6 +76,69 @@ float Enhancer::processSample (float x, int ch, float amount) noexcept
     const float h = envelope[ch] * (std::tanh (values.drive * u) + values.rectified * std::abs (u));
     const float y = lowPass.processSample (highPass.processSample (h, ch), ch);
     return x + values.outputGain * amount * y;
+}
+
+void DeEsser::prepare (double rate) noexcept
+{
+    splitFilter.prepare (rate);
+    const float f = splitFilter.limitHz (values.splitHz);
+    if (values.split == Split::bandPass)
+        splitFilter.setBandPass (f, values.splitK);
+    else
+        splitFilter.setHighPass (f, values.splitK);
+    reset();
+}
+
+void DeEsser::reset() noexcept
+{
+    bandEnvelope[0] = bandEnvelope[1] = 0.0f;
+    fullEnvelope[0] = fullEnvelope[1] = 0.0f;
+    reductionDb = 0.0f;
+    bandGain = 0.0f;
+}
+
+void DeEsser::beginBlock (double rate, float amount) noexcept
+{
+    attack = onePoleCoef (rate, values.attackTime);
+    release = onePoleCoef (rate, values.releaseTime);
+    sensitivity = values.baseSensitivity + values.sensitivityPerAmount * amount;
+    ceilingDb = values.maxReductionPerAmount * amount;
+    on = isOn (amount);
+    meterDb = 0.0f;
+}
+
+float DeEsser::processSample (float x, int ch) noexcept
+{
+    const float band = splitFilter.processSample (x, ch);
+    if (! on)
+        return x;
+
+    follow (bandEnvelope[ch], std::abs (band), attack, release);
+    follow (fullEnvelope[ch], std::abs (x), attack, release);
+    return x + band * bandGain;
+}
+
+void DeEsser::updateReduction (int numChannels) noexcept
+{
+    if (! on)
+    {
+        reductionDb = 0.0f;
+        bandGain = 0.0f;
+        return;
+    }
+
+    const int last = numChannels - 1;
+    const float fullDb = gainToDb (std::fmax (fullEnvelope[0], fullEnvelope[last]));
+    const float bandDb = gainToDb (std::fmax (bandEnvelope[0], bandEnvelope[last]));
+
+    // In silence both envelopes sit on the floor and their difference alone would ask for the full ceiling.
+    float target = 0.0f;
+    if (fullDb >= values.silenceFloorDb)
+        target = juce::jlimit (0.0f, ceilingDb, (bandDb - fullDb + values.offsetDb) * sensitivity);
+
+    follow (reductionDb, target, attack, release);
+    meterDb = std::fmax (meterDb, reductionDb);
+    bandGain = std::pow (10.0f, -reductionDb / 20.0f) - 1.0f;
 }
 
 void AutoMakeup::reset() noexcept
