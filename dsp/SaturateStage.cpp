@@ -5,6 +5,7 @@ namespace kbass
 void SaturateStage::prepare (double oversampledRate) noexcept
 {
     resetSmoother (amount, oversampledRate);
+    dcBlocker.prepare (oversampledRate);
     firstBlock = true;
 }
 
@@ -52,7 +53,8 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
             float& x = block.getChannelPointer (ch)[i];
-            x = inflating ? inflate (x, s) : x + u * (curve (x, t, v, mode) - x);
+            const float y = dcBlocker.process (inflating ? inflate (x, s) : curve (x, t, v, mode), (int) ch);
+            x = inflating ? y : x + u * (y - x);
         }
     }
 }

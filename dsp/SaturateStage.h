@@ -1,4 +1,5 @@
 #pragma once
+#include "DcBlocker.h"
 #include "Dsp.h"
 #include <juce_dsp/juce_dsp.h>
 
@@ -25,6 +26,7 @@ struct SaturateStage
     Values values;
     LinearSmoother amount { 0.0f };
     bool firstBlock = true;
+    DcBlocker dcBlocker; // on the curve's output: the shaper's own DC never reaches the mix
 
     // Re-rating to the oversampled rate, on every oversampling switch.
     void prepare (double oversampledRate) noexcept;

@@ -4,6 +4,9 @@ namespace kgtr
 {
 // Chug: threshold -8 - 16 x chug dB, slope 0.5 + 0.25 x chug, target at most 12 dB, reduced once per frame.
 const kbass::BandCompressor::Values ToneStage::chugValues { 0.0005, 0.040, -8.0f, -16.0f, 0.5f, 0.003, 0.090, 0.25f, 12.0f, true };
+// De-harsh: target (band dB - full dB + 13) x (0.6 + 0.6 x deHarsh), at most 10 x deHarsh dB.
+const kbass::DeEsser::Values ToneStage::deHarshValues { kbass::DeEsser::Split::bandPass, 3400.0f, 1.1111112f, 0.002, 0.060,
+                                                        13.0f, 0.6f, 0.6f, 10.0f };
 const kbass::BusCompressor::Values ToneStage::busValues { 0.0005, 0.040, 0.0f, -30.0f, 2.0f, 4.0f, 6.0f, 0.008, 0.120, { 0.4, 0.3, 40.0f, 1.0e-7f } };
 
 void ToneStage::prepare (double rate) noexcept
@@ -19,6 +22,7 @@ void ToneStage::prepare (double rate) noexcept
 
     chug.filter.setLowPass (chug.filter.limitHz (chugHz), Svf::butterworth2);
 
+    deHarsh.prepare (rate);
     chug.reset();
     bus.reset();
     firstBlock = true;
@@ -63,6 +67,7 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
     kbass::retarget (midToneHz, s.midTone, jump);
 
     chug.beginBlock (sampleRate, s.chug);
+    deHarsh.beginBlock (sampleRate, s.deHarsh);
     bus.beginBlock (sampleRate, s.compress);
 
     const int nc = juce::jmin ((int) block.getNumChannels(), 2);
@@ -95,9 +100,11 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
                 if (midOn)  x = midEq.processSample (x, ch);
                 if (highOn) x = highEq.processSample (x, ch);
                 x = chug.processSample (x, ch, nc);
+                x = deHarsh.processSample (x, ch);
                 frame[ch] = x;
             }
             chug.endFrame (nc);
+            deHarsh.updateReduction (nc);
             bus.processFrame (frame, nc);
             for (int ch = 0; ch < nc; ++ch)
                 channel[ch][i] = frame[ch];
@@ -105,6 +112,6 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
     }
 
     chug.endBlock();
-    return { chug.meterDb, 0.0f, bus.meterDb };
+    return { chug.meterDb, deHarsh.meterDb, bus.meterDb };
 }
 }

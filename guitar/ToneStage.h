@@ -29,8 +29,9 @@ struct ToneStage
     };
 
     static const kbass::BandCompressor::Values chugValues;
+    static const kbass::DeEsser::Values deHarshValues;
     static const kbass::BusCompressor::Values busValues;
-    static constexpr float chugHz = 220.0f, harshHz = 3400.0f, harshDamping = 1.1111112f;
+    static constexpr float chugHz = 220.0f;
     static constexpr float highShelfHz = 8000.0f, presenceHz = 3500.0f;
 
     double sampleRate = 44100.0;
@@ -40,6 +41,7 @@ struct ToneStage
     bool lastHighPres = false;
     Svf lowEq, midEq, highEq;
     kbass::BandCompressor chug { chugValues }; // its filter is the fixed 220 Hz low-pass
+    kbass::DeEsser deHarsh { deHarshValues };  // split by a fixed band-pass around 3400 Hz
     kbass::LinearSmoother lowGainDb { 0.0f }, midGainDb { 0.0f }, highGainDb { 0.0f }, inputGainDb { 0.0f };
     kbass::MultiplicativeSmoother lowFreqHz { 120.0f }, midToneHz { 1000.0f };
     kbass::BusCompressor bus { busValues };

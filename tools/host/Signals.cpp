@@ -93,14 +93,22 @@ juce::AudioBuffer<float> bassLine (double rate)
     return out;
 }
 
-juce::String demoNameFor (const juce::String&)
+namespace
 {
+bool isGuitar (const juce::String& pluginName) { return pluginName.containsIgnoreCase ("GUITAR"); }
+}
+
+juce::String demoNameFor (const juce::String& pluginName)
+{
+    if (isGuitar (pluginName))
+        return "guitar riff";
     return "bass line";
 }
 
 juce::AudioBuffer<float> demoFor (const juce::String& pluginName, double rate)
 {
-    juce::ignoreUnused (pluginName);
+    if (isGuitar (pluginName))
+        return guitarRiff (rate);
     return bassLine (rate);
 }
 }

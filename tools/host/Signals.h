@@ -10,6 +10,10 @@ namespace signals
 // near -3 dBFS.
 juce::AudioBuffer<float> bassLine (double rate);
 
+// Three bars of plucked-string power chords (E5, G5, A5, C5, B5) with palm-muted low E chugs between them,
+// then two sustained notes (6 s at 120 bpm), stereo as two takes, peaking near -3 dBFS.
+juce::AudioBuffer<float> guitarRiff (double rate);
+
 // The demo suited to a plug-in, chosen by its name.
 juce::AudioBuffer<float> demoFor (const juce::String& pluginName, double rate);
 juce::String demoNameFor (const juce::String& pluginName);
