@@ -6,30 +6,14 @@ using namespace hosttest;
 
 namespace
 {
-struct Format
-{
-    const char* name;
-    const char* bundle;
-};
-
-void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
-
 const juce::String vst3Bundle = vst3BundleOf (KELVO_GUITAR_VST3_BINARY);
 const juce::String lv2Bundle = lv2BundleOf (KELVO_GUITAR_LV2_BINARY);
 const Format formats[] = { { "VST3", vst3Bundle.toRawUTF8() }, { "LV2", lv2Bundle.toRawUTF8() } };
 
-class GuitarHostTest : public ::testing::TestWithParam<Format>
+class GuitarHostTest : public BundleTest
 {
 protected:
-    juce::String bundle() const { return GetParam().bundle; }
-    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
-
-    juce::File scratch (const juce::String& name) const
-    {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-guitar-host-tests");
-        dir.createDirectory();
-        return dir.getChildFile (juce::String (GetParam().name) + "-" + name);
-    }
+    GuitarHostTest() : BundleTest ("kelvo-guitar-host-tests") {}
 };
 
 // VST3 carries the plug-in's own texts; LV2 the values in the parameter's units and the texts of choices.

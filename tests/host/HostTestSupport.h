@@ -63,6 +63,34 @@ inline juce::String vst3BundleOf (const char* binary)
 
 inline juce::String lv2BundleOf (const char* binary) { return juce::File (binary).getParentDirectory().getFullPathName(); }
 
+struct Format
+{
+    const char* name;
+    const char* bundle;
+};
+
+inline void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
+
+// A test run once on each built bundle of a plug-in, with a scratch folder of its own.
+class BundleTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    explicit BundleTest (const char* scratchFolder) : folder (scratchFolder) {}
+
+    juce::String bundle() const { return GetParam().bundle; }
+    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
+
+    juce::File scratch (const juce::String& name) const
+    {
+        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (folder);
+        dir.createDirectory();
+        return dir.getChildFile (juce::String (GetParam().name) + "-" + name);
+    }
+
+private:
+    const char* folder;
+};
+
 // Whole-sample latency of one of the framework's oversamplers as the plug-ins build them.
 inline int oversamplerLatency (int choice)
 {
