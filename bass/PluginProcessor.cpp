@@ -2,8 +2,6 @@
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "Presets.h"
-#include "dsp/Meters.h"
-#include "dsp/VectorOps.h"
 #include "dsp/State.h"
 
 namespace
@@ -17,9 +15,7 @@ enum ParamIndex
 }
 
 KelvoBassProcessor::KelvoBassProcessor()
-    : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "KelvoBass", kbass::createLayout())
+    : apvts (*this, nullptr, "KelvoBass", kbass::createLayout())
 {
     // Usable rings from the start, so a host that renders before preparing gets audio, not a crash.
     outputStage.prepare (sampleRate, 2);
@@ -29,13 +25,6 @@ KelvoBassProcessor::KelvoBassProcessor()
 }
 
 KelvoBassProcessor::~KelvoBassProcessor() = default;
-
-bool KelvoBassProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto out = layouts.getMainOutputChannelSet();
-    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
-           && layouts.getMainInputChannelSet() == out;
-}
 
 void KelvoBassProcessor::prepareToPlay (double rate, int samplesPerBlock)
 {
@@ -100,30 +89,15 @@ void KelvoBassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int numIn = getTotalNumInputChannels();
-    const int numSamples = buffer.getNumSamples();
-    for (int ch = numIn; ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
-
-    kbass::clearNonFinite (buffer);
-    kbass::raiseMeter (inputPeak, kbass::inputPeakOf (buffer, numIn));
-
+    kbass::beginStripBlock (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), inputPeak);
     const auto settings = readSettings();
     updateOversampling ((int) params[oversamplingParam]->load());
-
-    juce::dsp::AudioBlock<float> whole (buffer);
-    for (int start = 0; start < numSamples; start += maxChunk)
-        processChunk (whole.getSubBlock ((size_t) start, (size_t) juce::jmin (maxChunk, numSamples - start)), settings);
-
-    if (numSamples == 0)
-        processChunk (whole, settings);
+    kbass::forEachChunk (buffer, maxChunk, [&] (juce::dsp::AudioBlock<float> chunk) { processChunk (chunk, settings); });
 }
 
 void KelvoBassProcessor::processChunk (juce::dsp::AudioBlock<float> block, const kbass::Settings& s) noexcept
 {
-    // The oversamplers were built for the output channel count; more channels than that pass by them.
-    const size_t osChannels = (size_t) juce::jmax (1, getTotalNumOutputChannels());
-    auto shaped = block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), osChannels));
+    auto shaped = kbass::oversampledChannels (block, getTotalNumOutputChannels());
 
     cutStage.process (block, s.loCut, s.hiCut);
     ampOversamplers.process (shaped, oversamplingIndex, [&] (juce::dsp::AudioBlock<float>& b) { ampStage.process (b, s); });
@@ -147,10 +121,7 @@ int KelvoBassProcessor::getNumPrograms()
 
 const juce::String KelvoBassProcessor::getProgramName (int index)
 {
-    const auto& table = kbass::presets();
-    if (index < 0 || index >= (int) table.size() || table[(size_t) index].name == nullptr)
-        return {};
-    return table[(size_t) index].name;
+    return kbass::programName (kbass::presets(), index);
 }
 
 void KelvoBassProcessor::loadPreset (int index)
