@@ -1,6 +1,7 @@
 // Runs the kelvo-host program on the built KELVO BASS bundles and checks what a host sees: parameters,
 // programs, latency, saved state, rendered audio and the handling of bad input.
 #include "HostTestPaths.h"
+#include "HostTestSupport.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
@@ -8,88 +9,16 @@
 
 namespace
 {
-struct Run
+using namespace kelvotest::hosting;
+
+const Format formats[] = { { "VST3", vst3BundleOf (KELVO_BASS_VST3_BINARY) }, { "LV2", lv2BundleOf (KELVO_BASS_LV2_BINARY) } };
+
+class HostTest : public BundleTest
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-// Runs kelvo-host with the arguments and returns its exit code and standard output (or standard error).
-Run host (juce::StringArray args, bool wantErrors = false)
-{
-    args.insert (0, KELVO_HOST_EXE);
-    juce::ChildProcess process;
-    Run run;
-    if (! process.start (args, wantErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (240000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
-juce::var hostJson (const juce::StringArray& args)
-{
-    auto run = host (args);
-    EXPECT_EQ (run.exitCode, 0) << args.joinIntoString (" ") << "\n" << run.output;
-    auto parsed = juce::JSON::parse (run.output);
-    EXPECT_TRUE (parsed.isObject() || parsed.isArray()) << run.output;
-    return parsed;
-}
-
-juce::StringArray strings (const juce::var& array)
-{
-    juce::StringArray result;
-    if (auto* a = array.getArray())
-        for (auto& v : *a)
-            result.add (v.toString());
-    return result;
-}
-
-struct Format
-{
-    const char* name;
-    const char* bundle;
-};
-
-void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
-
-// The bundles around the plug-in binaries: NAME.vst3/Contents/<arch>/NAME.so and NAME.lv2/libNAME.so.
-const juce::String vst3Bundle = juce::File (KELVO_BASS_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
-const juce::String lv2Bundle = juce::File (KELVO_BASS_LV2_BINARY).getParentDirectory().getFullPathName();
-
-const Format formats[] = { { "VST3", vst3Bundle.toRawUTF8() }, { "LV2", lv2Bundle.toRawUTF8() } };
-
-class HostTest : public ::testing::TestWithParam<Format>
-{
-protected:
-    juce::String bundle() const { return GetParam().bundle; }
-    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
-
-    juce::File scratch (const juce::String& name) const
-    {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-host-tests");
-        dir.createDirectory();
-        return dir.getChildFile (juce::String (GetParam().name) + "-" + name);
-    }
 };
 
 // The parameter set of KELVO BASS. VST3 carries the plug-in's own texts; LV2 carries the values in the
 // parameter's units (its hosts have no text function of the plug-in) and the texts of choices and switches.
-struct ParamRow
-{
-    const char* id;
-    const char* name;
-    const char* label;
-    const char* minText;
-    const char* maxText;
-    const char* defaultText;
-    const char* lv2Min;
-    const char* lv2Max;
-    const char* lv2Default;
-    const char* items;  // choices joined by "|", empty for numbers
-};
-
 const ParamRow bassParams[] = {
     { "ampType", "Amp Type", "", "", "", "CLEAN", "", "", "CLEAN", "CLEAN|WARM|CRUNCH|DISTORTION|FUZZ" },
     { "input", "Amp Gain", "", "0%", "100%", "30%", "0", "1", "0.3", "" },
@@ -119,15 +48,6 @@ const juce::StringArray bassPrograms { "Default", "Clean DI Polish", "Fingerstyl
 
 constexpr float limiterCeiling = 0.966f;
 
-const juce::var* findParam (const juce::var& info, const juce::String& id)
-{
-    if (auto* list = info["parameters"].getArray())
-        for (auto& p : *list)
-            if (p["id"].toString() == id)
-                return &p;
-    return nullptr;
-}
-
 TEST_P (HostTest, InfoListsTheParametersWithTheirNamesRangesAndDefaultTexts)
 {
     const auto info = hostJson ({ "info", bundle(), "--json" });
@@ -140,38 +60,7 @@ TEST_P (HostTest, InfoListsTheParametersWithTheirNamesRangesAndDefaultTexts)
     ASSERT_NE (list, nullptr);
     ASSERT_EQ (list->size(), 21);
 
-    for (int i = 0; i < (int) std::size (bassParams); ++i)
-    {
-        const auto& row = bassParams[i];
-        SCOPED_TRACE (row.id);
-        const auto* p = findParam (info, row.id);
-        ASSERT_NE (p, nullptr);
-        if (isVst3())  // LV2 declares no order of its parameters
-        {
-            EXPECT_EQ (list->getReference (i)["id"].toString(), row.id);
-        }
-        EXPECT_EQ ((*p)["name"].toString(), row.name);
-        EXPECT_EQ (strings ((*p)["items"]).joinIntoString ("|"), row.items);
-        if (isVst3())
-        {
-            EXPECT_EQ ((*p)["defaultText"].toString(), row.defaultText);
-            EXPECT_EQ ((*p)["label"].toString(), row.label);
-            if (*row.minText != 0)
-            {
-                EXPECT_EQ ((*p)["min"].toString(), row.minText);
-                EXPECT_EQ ((*p)["max"].toString(), row.maxText);
-            }
-        }
-        else
-        {
-            EXPECT_EQ ((*p)["defaultText"].toString(), row.lv2Default);
-            if (*row.lv2Min != 0)
-            {
-                EXPECT_EQ ((*p)["min"].toString(), row.lv2Min);
-                EXPECT_EQ ((*p)["max"].toString(), row.lv2Max);
-            }
-        }
-    }
+    expectParameterRows (info, bassParams, isVst3());
 }
 
 TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
@@ -189,40 +78,11 @@ TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
     }
 }
 
-// Look-ahead (0.0015 s of the rate, rounded) plus the whole-sample latencies of the amp and saturation
-// oversamplers: half-band polyphase IIR, maximum quality, integer latency, 2^i times.
-int expectedLatency (double rate, int choice)
-{
-    int latency = (int) std::lround (0.0015 * rate);
-    if (choice > 0)
-    {
-        juce::dsp::Oversampling<float> os (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-        os.initProcessing (512);
-        latency += 2 * juce::roundToInt (os.getLatencyInSamples());
-    }
-    return latency;
-}
-
 TEST_P (HostTest, ReportedLatencyMatchesTheImpulseForEveryOversamplingChoice)
 {
-    const auto result = hostJson ({ "latency", bundle(), "--rate", "44100", "--rate", "48000", "--json" });
-    const auto* rows = result["rows"].getArray();
-    ASSERT_NE (rows, nullptr);
-    ASSERT_EQ (rows->size(), 8);
-
-    const juce::StringArray choices { "1X", "2X", "4X", "8X" };
-    for (auto& row : *rows)
-    {
-        const double rate = row["rate"];
-        const int choice = choices.indexOf (row["choice"].toString());
-        SCOPED_TRACE (juce::String (rate) + " Hz " + row["choice"].toString());
-        ASSERT_GE (choice, 0);
-        EXPECT_EQ ((int) row["reported"], expectedLatency (rate, choice));
-        EXPECT_EQ ((int) row["measured"], (int) row["reported"]);
-        EXPECT_NEAR ((double) row["delay"], (double) (int) row["reported"], 0.25);
-    }
-    EXPECT_EQ (expectedLatency (44100, 0), 66);
-    EXPECT_EQ (expectedLatency (48000, 0), 72);
+    expectLatencyRows (bundle(), 2);
+    EXPECT_EQ (expectedLatency (44100, 0, 2), 66);
+    EXPECT_EQ (expectedLatency (48000, 0, 2), 72);
 }
 
 TEST_P (HostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
@@ -244,29 +104,6 @@ TEST_P (HostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
                             "plug-in blob with broken XML", "plug-in blob of another plug-in" })
         EXPECT_TRUE (names.contains (expected)) << expected;
     EXPECT_TRUE ((bool) result["passed"]);
-}
-
-float filePeak (const juce::File& file, int& channels, int& samples)
-{
-    juce::AudioFormatManager formatsManager;
-    formatsManager.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formatsManager.createReaderFor (file));
-    if (reader == nullptr)
-        return -1.0f;
-    channels = (int) reader->numChannels;
-    samples = (int) reader->lengthInSamples;
-    juce::AudioBuffer<float> audio (channels, samples);
-    reader->read (&audio, 0, samples, 0, true, true);
-    float peak = 0.0f;
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-        {
-            const float x = audio.getSample (ch, i);
-            if (! std::isfinite (x))
-                return std::numeric_limits<float>::infinity();
-            peak = std::max (peak, std::abs (x));
-        }
-    return peak;
 }
 
 struct RenderCase

@@ -3,9 +3,6 @@
 
 namespace khost::signals
 {
-namespace
-{
-// Band-limits the saw's jump (polyBLEP) so that the demo has no aliasing of its own.
 double polyBlep (double t, double dt)
 {
     if (t < dt)
@@ -21,6 +18,8 @@ double polyBlep (double t, double dt)
     return 0.0;
 }
 
+namespace
+{
 struct Note
 {
     int midi;      // 0 = rest
@@ -93,14 +92,17 @@ juce::AudioBuffer<float> bassLine (double rate)
     return out;
 }
 
-juce::String demoNameFor (const juce::String&)
+juce::String demoNameFor (const juce::String& pluginName)
 {
+    if (pluginName.containsIgnoreCase ("VOCALS"))
+        return "vocal phrase";
     return "bass line";
 }
 
 juce::AudioBuffer<float> demoFor (const juce::String& pluginName, double rate)
 {
-    juce::ignoreUnused (pluginName);
+    if (pluginName.containsIgnoreCase ("VOCALS"))
+        return vocalPhrase (rate);
     return bassLine (rate);
 }
 }

@@ -10,6 +10,14 @@ namespace signals
 // near -3 dBFS.
 juce::AudioBuffer<float> bassLine (double rate);
 
+// A sung phrase of about 7.5 s: formant-filtered vowels with vibrato, sibilant and plosive noise bursts,
+// rests, and a loud, a soft (about 18 dB down) and a loud passage; stereo, peaking near -3 dBFS.
+juce::AudioBuffer<float> vocalPhrase (double rate);
+
+// The correction that band-limits a saw's jump at phase t (0..1) for a phase step dt (polyBLEP), so that
+// the demos have no aliasing of their own.
+double polyBlep (double t, double dt);
+
 // The demo suited to a plug-in, chosen by its name.
 juce::AudioBuffer<float> demoFor (const juce::String& pluginName, double rate);
 juce::String demoNameFor (const juce::String& pluginName);
