@@ -2,7 +2,7 @@
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "Presets.h"
-#include "dsp/Meters.h"
+#include "dsp/State.h"
 
 namespace
 {
@@ -15,7 +15,7 @@ enum ParamIndex
 }
 
 KelvoBassProcessor::KelvoBassProcessor()
-    : StripProcessor ("KelvoBass", kbass::createLayout())
+    : apvts (*this, nullptr, "KelvoBass", kbass::createLayout())
 {
     // Usable rings from the start, so a host that renders before preparing gets audio, not a crash.
     outputStage.prepare (sampleRate, 2);
@@ -89,19 +89,15 @@ void KelvoBassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
 
-    kbass::raiseMeter (inputPeak, beginBlock (buffer));
-
+    kbass::beginStripBlock (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), inputPeak);
     const auto settings = readSettings();
     updateOversampling ((int) params[oversamplingParam]->load());
-
-    forEachChunk (buffer, [&] (juce::dsp::AudioBlock<float> chunk) { processChunk (chunk, settings); });
+    kbass::forEachChunk (buffer, maxChunk, [&] (juce::dsp::AudioBlock<float> chunk) { processChunk (chunk, settings); });
 }
 
 void KelvoBassProcessor::processChunk (juce::dsp::AudioBlock<float> block, const kbass::Settings& s) noexcept
 {
-    // The oversamplers were built for the output channel count; more channels than that pass by them.
-    const size_t osChannels = (size_t) juce::jmax (1, getTotalNumOutputChannels());
-    auto shaped = block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), osChannels));
+    auto shaped = kbass::oversampledChannels (block, getTotalNumOutputChannels());
 
     cutStage.process (block, s.loCut, s.hiCut);
     ampOversamplers.process (shaped, oversamplingIndex, [&] (juce::dsp::AudioBlock<float>& b) { ampStage.process (b, s); });
@@ -125,12 +121,26 @@ int KelvoBassProcessor::getNumPrograms()
 
 const juce::String KelvoBassProcessor::getProgramName (int index)
 {
-    return programName (kbass::presets(), index);
+    return kbass::programName (kbass::presets(), index);
 }
 
 void KelvoBassProcessor::loadPreset (int index)
 {
-    applyPreset (kbass::presets(), index, kbass::presetParameterIds, kbass::presetValues);
+    const auto& table = kbass::presets();
+    currentPreset = kbass::clampPresetIndex (index, (int) table.size());
+    float values[kbass::numPresetParameters];
+    kbass::presetValues (table[(size_t) currentPreset], values);
+    kbass::setParameterValues (apvts, kbass::presetParameterIds, values, kbass::numPresetParameters);
+}
+
+void KelvoBassProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    kbass::writeState (apvts, currentPreset, destination);
+}
+
+void KelvoBassProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    kbass::readState (apvts, data, sizeInBytes, &currentPreset);
 }
 
 juce::AudioProcessorEditor* KelvoBassProcessor::createEditor()

@@ -24,10 +24,16 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override;
+    int getCurrentProgram() override { return currentPreset; }
+    void setCurrentProgram (int index) override { loadPreset (index); }
     const juce::String getProgramName (int index) override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
-    void loadPreset (int index) override;
+    void loadPreset (int index);
     void updateOversampling (int index);
+
+    juce::AudioProcessorValueTreeState apvts;
 
     // Gain reductions in dB (never negative), then linear peaks. Raised by the render thread, taken by the panel.
     std::atomic<float> lowCompReduction { 0.0f }, lowMidCompReduction { 0.0f }, compReduction { 0.0f },
@@ -41,11 +47,14 @@ public:
     kbass::OversamplerBank ampOversamplers, satOversamplers;
     int oversamplingIndex = -1;
     double sampleRate = 44100.0;
+    int currentPreset = 0;
 
 private:
     kbass::Settings readSettings() const noexcept;
     void processChunk (juce::dsp::AudioBlock<float> block, const kbass::Settings& s) noexcept;
 
+    // Oversamplers are sized for this many samples; longer host blocks are processed in pieces.
+    int maxChunk = 512;
     std::atomic<float>* params[21] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoBassProcessor)

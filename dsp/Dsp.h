@@ -27,12 +27,12 @@ void retarget (Smoother& s, float target, bool jump) noexcept
         s.setTargetValue (target);
 }
 
-// Advances every smoother by len samples; true when any of them was ramping before.
+// Advances each smoother by len samples (one chunk); true when any of them was ramping at its start.
 template <typename... Smoothers>
-bool advance (int len, Smoothers&... s) noexcept
+bool skipAll (int len, Smoothers&... smoothers) noexcept
 {
-    const bool ramping = (s.isSmoothing() || ...);
-    (s.skip (len), ...);
+    bool ramping = false;
+    ((ramping = smoothers.isSmoothing() || ramping, smoothers.skip (len)), ...);
     return ramping;
 }
 
@@ -54,4 +54,16 @@ inline void follow (float& y, float v, float attack, float release) noexcept
 }
 
 inline float gainToDb (float g) noexcept { return 20.0f * std::log10 (std::fmax (g, 1.0e-9f)); }
+
+// Gain reduction in dB of a compressor with a soft knee of kneeDb (half below, half above the threshold):
+// none below the knee, slope x over above it, and the quadratic that joins the two inside it.
+inline float softKneeReductionDb (float overDb, float slope, float kneeDb) noexcept
+{
+    const float halfKnee = kneeDb * 0.5f;
+    if (overDb > halfKnee)
+        return slope * overDb;
+    if (overDb > -halfKnee)
+        return slope * (overDb + halfKnee) * (overDb + halfKnee) / (2.0f * kneeDb);
+    return 0.0f;
+}
 }

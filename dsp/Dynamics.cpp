@@ -153,10 +153,10 @@ void AutoMakeup::beginBlock (double rate) noexcept
     makeupCoef = onePoleCoef (rate, values.makeupTime);
 }
 
-float AutoMakeup::process (float sumOfSquares, float gain) noexcept
+float AutoMakeup::process (float power, float gain) noexcept
 {
-    const float out = gain * gain * sumOfSquares;
-    inPower = sumOfSquares + powerCoef * (inPower - sumOfSquares);
+    const float out = gain * gain * power;
+    inPower = power + powerCoef * (inPower - power);
     outPower = out + powerCoef * (outPower - out);
 
     if (inPower > values.powerFloor)
@@ -174,17 +174,19 @@ void BusCompressor::reset() noexcept
     autoMakeup.reset();
 }
 
+float SoftKneeCore::reduce (float& reductionDb, float levelDb) noexcept
+{
+    follow (reductionDb, softKneeReductionDb (levelDb - threshold, slope, kneeDb), redAttack, redRelease);
+    meterDb = std::fmax (meterDb, reductionDb);
+    return std::pow (10.0f, -reductionDb / 20.0f);
+}
+
 void BusCompressor::beginBlock (double rate, float amount) noexcept
 {
     detAttack = onePoleCoef (rate, values.detectorAttack);
     detRelease = onePoleCoef (rate, values.detectorRelease);
-    redAttack = onePoleCoef (rate, values.reductionAttack);
-    redRelease = onePoleCoef (rate, values.reductionRelease);
     autoMakeup.beginBlock (rate);
-    threshold = values.thresholdAtZero + values.thresholdPerAmount * amount;
-    slope = 1.0f - 1.0f / (values.ratioAtZero + values.ratioPerAmount * amount);
-    on = isOn (amount);
-    meterDb = 0.0f;
+    beginKnee (values, rate, amount);
 }
 
 void BusCompressor::processFrame (float* frame, int numChannels) noexcept
@@ -203,21 +205,105 @@ void BusCompressor::processFrame (float* frame, int numChannels) noexcept
     }
 
     follow (detectorDb, gainToDb (peak), detAttack, detRelease);
-
-    const float halfKnee = values.kneeDb * 0.5f;
-    const float over = detectorDb - threshold;
-    float target = 0.0f;
-    if (over > halfKnee)
-        target = slope * over;
-    else if (over > -halfKnee)
-        target = slope * (over + halfKnee) * (over + halfKnee) / (2.0f * values.kneeDb);
-
-    follow (reductionDb, target, redAttack, redRelease);
-    meterDb = std::fmax (meterDb, reductionDb);
-
-    const float g = std::pow (10.0f, -reductionDb / 20.0f);
+    const float g = reduce (reductionDb, detectorDb);
     const float m = autoMakeup.process (sumOfSquares, g);
     for (int ch = 0; ch < numChannels; ++ch)
         frame[ch] *= g * m;
+}
+
+void Leveller::reset() noexcept
+{
+    reductionDb = meanSquare = 0.0f;
+    autoMakeup.reset();
+}
+
+void Leveller::beginBlock (double rate, float amount) noexcept
+{
+    averagingCoef = onePoleCoef (rate, values.averagingTime);
+    autoMakeup.beginBlock (rate);
+    beginKnee (values, rate, amount);
+}
+
+float Leveller::processFrame (float* frame, int numChannels) noexcept
+{
+    float power = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        power += frame[ch] * frame[ch];
+    power /= (float) numChannels;
+
+    if (! on)
+    {
+        reset();
+        return power;
+    }
+
+    meanSquare = power + averagingCoef * (meanSquare - power);
+    const float g = reduce (reductionDb, 10.0f * std::log10 (meanSquare + 1.0e-12f));
+    const float total = g * autoMakeup.process (power, g);
+    for (int ch = 0; ch < numChannels; ++ch)
+        frame[ch] *= total;
+    return power * total * total;
+}
+
+const ParallelCompressor::Mode& ParallelCompressor::Values::mode (int index) const noexcept
+{
+    return modes[index == 1 || index == 2 ? index : 0];
+}
+
+void ParallelCompressor::reset() noexcept
+{
+    detectorDb = -120.0f;
+    reductionDb = 0.0f;
+    autoMakeup.reset();
+    blendPower = 0.0f;
+    trim = 1.0f;
+}
+
+void ParallelCompressor::beginBlock (double rate, int modeIndex, bool active) noexcept
+{
+    const auto& m = values.mode (modeIndex);
+    detAttack = onePoleCoef (rate, values.detectorAttack);
+    detRelease = onePoleCoef (rate, values.detectorRelease);
+    redAttack = onePoleCoef (rate, m.attack);
+    redRelease = onePoleCoef (rate, m.release);
+    autoMakeup.beginBlock (rate);
+    blendCoef = onePoleCoef (rate, values.blendTime);
+    trimCoef = onePoleCoef (rate, values.trimTime);
+    threshold = m.thresholdDb;
+    slope = 1.0f - 1.0f / m.ratio;
+    on = active;
+    meterDb = 0.0f;
+}
+
+void ParallelCompressor::processFrame (float* frame, int numChannels, float power, float amount) noexcept
+{
+    if (! on)
+    {
+        reset();
+        return;
+    }
+
+    follow (detectorDb, gainToDb (std::sqrt (power)), detAttack, detRelease);
+    const float over = detectorDb - threshold;
+    const float target = over > 0.0f ? slope * over : 0.0f;
+    follow (reductionDb, target, redAttack, redRelease);
+
+    const float g = std::pow (10.0f, -reductionDb / 20.0f);
+    const float blend = 1.0f + amount * g * autoMakeup.process (power, g);
+
+    const float blended = power * blend * blend;
+    blendPower = blended + blendCoef * (blendPower - blended);
+    if (autoMakeup.inPower > autoMakeup.values.powerFloor)
+    {
+        const float trimTarget = juce::jlimit (values.trimMin, values.trimMax,
+                                               std::sqrt (autoMakeup.inPower / (blendPower + 1.0e-12f)));
+        trim = trimTarget + trimCoef * (trim - trimTarget);
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        frame[ch] *= blend * trim;
+
+    if (isOn (amount))
+        meterDb = std::fmax (meterDb, reductionDb);
 }
 }

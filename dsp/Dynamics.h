@@ -137,14 +137,43 @@ struct AutoMakeup
 
     void reset() noexcept;
     void beginBlock (double rate) noexcept;
-    float process (float sumOfSquares, float gain) noexcept;
+    // power: the owner's measure of the frame (the bus compressor feeds the sum of the channels' squares,
+    // the leveller and the parallel compressor their mean); gain: the compressor's linear gain.
+    float process (float power, float gain) noexcept;
 
 private:
     float powerCoef = 0.0f, makeupCoef = 0.0f;
 };
 
+// What the soft-knee compressors share: threshold and ratio that move with the amount, the knee's target
+// reduction, its follower and the block's meter. Values types name the fields thresholdAtZero,
+// thresholdPerAmount, ratioAtZero, ratioPerAmount, kneeDb, reductionAttack and reductionRelease.
+struct SoftKneeCore
+{
+    bool on = false;
+    float meterDb = 0.0f; // the block's largest reduction; 0 while off
+
+    template <typename Values>
+    void beginKnee (const Values& v, double rate, float amount) noexcept
+    {
+        redAttack = onePoleCoef (rate, v.reductionAttack);
+        redRelease = onePoleCoef (rate, v.reductionRelease);
+        threshold = v.thresholdAtZero + v.thresholdPerAmount * amount;
+        slope = 1.0f - 1.0f / (v.ratioAtZero + v.ratioPerAmount * amount);
+        kneeDb = v.kneeDb;
+        on = isOn (amount);
+        meterDb = 0.0f;
+    }
+
+    // Moves reductionDb toward the knee's target for a level in dB; returns the linear gain it asks for.
+    float reduce (float& reductionDb, float levelDb) noexcept;
+
+private:
+    float threshold = 0.0f, slope = 0.0f, kneeDb = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
+};
+
 // Linked feed-forward peak compressor with a soft knee, applied to whole frames, followed by make-up.
-struct BusCompressor
+struct BusCompressor : SoftKneeCore
 {
     struct Values
     {
@@ -167,11 +196,82 @@ struct BusCompressor
     void beginBlock (double rate, float amount) noexcept;
     void processFrame (float* frame, int numChannels) noexcept;
 
+private:
+    float detAttack = 0.0f, detRelease = 0.0f;
+};
+
+// Mean-square levelling with a soft knee whose threshold and ratio move with the amount, followed by
+// make-up. Applied to whole frames; the level is the mean of the channels' squares.
+struct Leveller : SoftKneeCore
+{
+    struct Values
+    {
+        double averagingTime;                      // the mean square follows both ways with this time
+        float thresholdAtZero, thresholdPerAmount; // dB
+        float ratioAtZero, ratioPerAmount;
+        float kneeDb;
+        double reductionAttack, reductionRelease;
+        AutoMakeup::Values makeup;
+    };
+
+    explicit Leveller (const Values& v) : values (v), autoMakeup (v.makeup) {}
+
+    Values values;
+    float reductionDb = 0.0f;
+    float meanSquare = 0.0f;
+    AutoMakeup autoMakeup;
+
+    void reset() noexcept;
+    void beginBlock (double rate, float amount) noexcept;
+    // Levels one frame in place and returns the mean of its squares after the gain. While off the state
+    // rests at every frame and the frame passes unchanged.
+    float processFrame (float* frame, int numChannels) noexcept;
+
+private:
+    float averagingCoef = 0.0f;
+};
+
+// A hard-knee compressor mixed in parallel with the dry signal (gain 1 + amount x compressed gain x make-up),
+// then a trim that brings the blend back toward the input power and never raises it. The mode picks the
+// threshold, ratio and timing.
+struct ParallelCompressor
+{
+    struct Mode
+    {
+        float thresholdDb, ratio;
+        double attack, release;
+    };
+
+    struct Values
+    {
+        Mode modes[3];                            // any index other than 1 or 2 takes modes[0]
+        double detectorAttack, detectorRelease;
+        AutoMakeup::Values makeup;
+        float trimMin, trimMax;                   // linear bounds of the trim
+        double blendTime, trimTime;               // blend power averaging, trim smoothing
+
+        const Mode& mode (int index) const noexcept;
+    };
+
+    explicit ParallelCompressor (const Values& v) : values (v), autoMakeup (v.makeup) {}
+
+    Values values;
+    float detectorDb = -120.0f;
+    float reductionDb = 0.0f;
+    AutoMakeup autoMakeup;
+    float blendPower = 0.0f;
+    float trim = 1.0f;
+
+    void reset() noexcept;
+    void beginBlock (double rate, int mode, bool active) noexcept;
+    // One frame in place, with power the mean of its squares and the amount of the parallel path.
+    void processFrame (float* frame, int numChannels, float power, float amount) noexcept;
+
     bool on = false;
-    float meterDb = 0.0f;
+    float meterDb = 0.0f; // the block's largest reduction in frames whose amount is on
 
 private:
     float threshold = 0.0f, slope = 0.0f;
-    float detAttack = 0.0f, detRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
+    float detAttack = 0.0f, detRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f, blendCoef = 0.0f, trimCoef = 0.0f;
 };
 }

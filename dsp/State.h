@@ -17,6 +17,15 @@ bool readState (juce::AudioProcessorValueTreeState& apvts, const void* data, int
 // Sets each parameter (by ID, value in its own units) inside a change gesture of its own.
 void setParameterValues (juce::AudioProcessorValueTreeState& apvts, const char* const* ids, const float* values, int count);
 
+// The name of program `index` of a preset table; empty outside the table.
+template <typename Table>
+juce::String programName (const Table& table, int index)
+{
+    if (index < 0 || index >= (int) table.size() || table[(size_t) index].name == nullptr)
+        return {};
+    return juce::String::fromUTF8 (table[(size_t) index].name);
+}
+
 // Program index clamped to a table of n entries.
 inline int clampPresetIndex (int index, int n) noexcept { return index < 0 ? 0 : juce::jmin (index, n - 1); }
 }

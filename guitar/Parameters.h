@@ -1,11 +1,12 @@
 #pragma once
+#include "dsp/ParameterKinds.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The fixed parameter set of KELVO GUITAR. The IDs are stored in every saved project: never change them.
 namespace kgtr
 {
 const juce::StringArray& satModeNames();
-const juce::StringArray& oversamplingNames();
+using kbass::oversamplingNames;
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

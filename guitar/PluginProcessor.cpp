@@ -2,6 +2,7 @@
 #include "Parameters.h"
 #include "Presets.h"
 #include "dsp/Meters.h"
+#include "dsp/State.h"
 
 namespace
 {
@@ -14,7 +15,7 @@ enum ParamIndex
 }
 
 KelvoGuitarsProcessor::KelvoGuitarsProcessor()
-    : StripProcessor ("KelvoGuitars", kgtr::createLayout())
+    : apvts (*this, nullptr, "KelvoGuitars", kgtr::createLayout())
 {
     // Usable rings from the start, so a host that renders before preparing gets audio, not a crash.
     outputStage.prepare (sampleRate, 2);
@@ -57,7 +58,7 @@ void KelvoGuitarsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 {
     juce::ScopedNoDenormals noDenormals;
 
-    kbass::raiseMeter (inputPeak, beginBlock (buffer));
+    kbass::beginStripBlock (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), inputPeak);
 
     kgtr::ToneStage::Settings tone;
     tone.input = params[inputParam]->load();
@@ -80,14 +81,12 @@ void KelvoGuitarsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     updateOversampling ((int) params[oversamplingParam]->load());
 
-    forEachChunk (buffer, [&] (juce::dsp::AudioBlock<float> chunk) { processChunk (chunk, tone); });
+    kbass::forEachChunk (buffer, maxChunk, [&] (juce::dsp::AudioBlock<float> chunk) { processChunk (chunk, tone); });
 }
 
 void KelvoGuitarsProcessor::processChunk (juce::dsp::AudioBlock<float> block, const kgtr::ToneStage::Settings& tone) noexcept
 {
-    // The oversamplers were built for the output channel count; more channels than that pass by them.
-    const size_t osChannels = (size_t) juce::jmax (1, getTotalNumOutputChannels());
-    auto shaped = block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), osChannels));
+    auto shaped = kbass::oversampledChannels (block, getTotalNumOutputChannels());
 
     cutStage.process (block, loCut, hiCut);
     const auto reductions = toneStage.process (block, tone);
@@ -110,12 +109,26 @@ int KelvoGuitarsProcessor::getNumPrograms()
 
 const juce::String KelvoGuitarsProcessor::getProgramName (int index)
 {
-    return programName (kgtr::presets(), index);
+    return kbass::programName (kgtr::presets(), index);
 }
 
 void KelvoGuitarsProcessor::loadPreset (int index)
 {
-    applyPreset (kgtr::presets(), index, kgtr::presetParameterIds, kgtr::presetValues);
+    const auto& table = kgtr::presets();
+    currentPreset = kbass::clampPresetIndex (index, (int) table.size());
+    float values[kgtr::numPresetParameters];
+    kgtr::presetValues (table[(size_t) currentPreset], values);
+    kbass::setParameterValues (apvts, kgtr::presetParameterIds, values, kgtr::numPresetParameters);
+}
+
+void KelvoGuitarsProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    kbass::writeState (apvts, currentPreset, destination);
+}
+
+void KelvoGuitarsProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    kbass::readState (apvts, data, sizeInBytes, &currentPreset);
 }
 
 juce::AudioProcessorEditor* KelvoGuitarsProcessor::createEditor()

@@ -35,10 +35,16 @@ public:
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override;
+    int getCurrentProgram() override { return currentPreset; }
+    void setCurrentProgram (int index) override { loadPreset (index); }
     const juce::String getProgramName (int index) override;
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
 
-    void loadPreset (int index) override;
+    void loadPreset (int index);
     void updateOversampling (int index);
+
+    juce::AudioProcessorValueTreeState apvts;
 
     // Gain reductions in dB (never negative), then linear peaks. Raised by the render thread, taken by the panel.
     std::atomic<float> chugReduction { 0.0f }, deHarshReduction { 0.0f }, compReduction { 0.0f },
@@ -51,6 +57,7 @@ public:
     kbass::OversamplerBank satOversamplers;
     int oversamplingIndex = -1;
     double sampleRate = 44100.0;
+    int currentPreset = 0;
 
 private:
     void processChunk (juce::dsp::AudioBlock<float> block, const kgtr::ToneStage::Settings& tone) noexcept;
@@ -58,6 +65,9 @@ private:
     // The block's values of the parameters the tone section does not read.
     float loCut = 20.0f, hiCut = 20000.0f, saturate = 0.0f, output = 0.0f, limit = 0.0f;
     int satMode = 0;
+
+    // Oversamplers are sized for this many samples; longer host blocks are processed in pieces.
+    int maxChunk = 512;
 
     std::atomic<float>* params[18] {};
 

@@ -78,7 +78,7 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
     {
         const int len = juce::jmin (16, numSamples - start);
 
-        const bool ramping = kbass::advance (len, lowGainDb, midGainDb, highGainDb, inputGainDb, lowFreqHz, midToneHz);
+        const bool ramping = kbass::skipAll (len, lowGainDb, midGainDb, highGainDb, inputGainDb, lowFreqHz, midToneHz);
         if (coeffsDirty || ramping)
         {
             coeffsDirty = false;

@@ -1,7 +1,6 @@
 #include "bass/PluginProcessor.h"
 #include "bass/Presets.h"
-#include "tests/common/StateBlobs.h"
-#include <gtest/gtest.h>
+#include "tests/common/EngineTestSupport.h"
 
 namespace
 {
@@ -11,17 +10,9 @@ float valueOf (KelvoBassProcessor& p, const char* id)
 }
 
 using kelvotest::blobOf;
+using kelvotest::GestureCounter;
 using kelvotest::save;
 using kelvotest::xmlText;
-
-struct GestureCounter : juce::AudioProcessorListener
-{
-    int begins = 0, ends = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
-};
 }
 
 TEST (Programs, NamesAndClampedIndexes)
@@ -163,15 +154,14 @@ TEST (State, RejectedBlobsChangeNothing)
 {
     KelvoBassProcessor source;
     source.loadPreset (5);
-    const auto good = save (source);
-    for (const auto& [what, blob] : kelvotest::unusableBlobs (good, "KelvoBass", { "KelvoDrums" }))
+    for (const auto& blob : kelvotest::damagedBlobs (save (source), "KelvoBass", { "KelvoDrums" }))
     {
         KelvoBassProcessor p;
         p.loadPreset (3);
         const auto before = save (p);
         p.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ (p.getCurrentProgram(), 3) << what;
-        EXPECT_EQ (save (p), before) << what;
+        EXPECT_EQ (p.getCurrentProgram(), 3);
+        EXPECT_EQ (save (p), before);
     }
 
     KelvoBassProcessor p;

@@ -1,36 +1,15 @@
 #include "bass/PluginProcessor.h"
-#include <gtest/gtest.h>
+#include "tests/common/EngineTestSupport.h"
 
 namespace
 {
-struct LatencyCounter : juce::AudioProcessorListener
-{
-    int latencyChanges = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
-    {
-        if (d.latencyChanged)
-            ++latencyChanges;
-    }
-};
+using kelvotest::LatencyCounter;
+using kelvotest::oversamplerLatency;
+using kelvotest::run;
 
 void setChoice (KelvoBassProcessor& p, const char* id, int index)
 {
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 ((float) index));
-}
-
-void run (KelvoBassProcessor& p, juce::AudioBuffer<float>& b)
-{
-    juce::MidiBuffer midi;
-    p.processBlock (b, midi);
-}
-
-int oversamplerLatency (int factor)
-{
-    juce::dsp::Oversampling<float> os (2, (size_t) factor, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    os.initProcessing (512);
-    return juce::roundToInt (os.getLatencyInSamples());
+    kelvotest::setParameter (p, id, (float) index);
 }
 
 juce::AudioBuffer<float> signal (int channels, int samples, float level)

@@ -1,27 +1,19 @@
 #pragma once
 #include "guitar/PluginProcessor.h"
+#include "tests/common/EngineTestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
 // Small helpers of the KELVO GUITAR tests: parameters set in their own units, blocks run as a host does.
 namespace guitartest
 {
-inline void set (KelvoGuitarsProcessor& p, const char* id, float value)
-{
-    auto* param = p.apvts.getParameter (id);
-    ASSERT_NE (param, nullptr) << id;
-    param->setValueNotifyingHost (param->convertTo0to1 (value));
-}
+using kelvotest::run;
+
+inline void set (KelvoGuitarsProcessor& p, const char* id, float value) { kelvotest::setParameter (p, id, value); }
 
 inline float valueOf (KelvoGuitarsProcessor& p, const char* id)
 {
     return p.apvts.getRawParameterValue (id)->load();
-}
-
-inline void run (KelvoGuitarsProcessor& p, juce::AudioBuffer<float>& b)
-{
-    juce::MidiBuffer midi;
-    p.processBlock (b, midi);
 }
 
 inline double dbOf (double gain) { return 20.0 * std::log10 (gain); }

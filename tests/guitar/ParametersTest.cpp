@@ -2,32 +2,26 @@
 
 namespace
 {
-struct FloatCase
-{
-    const char* id;
-    const char* name;
-    float start, end, interval, skew, centre, def;
-    const char* label;
-    const char* defaultText;
+// Layout order; the skews are the framework's centre rule in single precision.
+const kelvotest::FloatParamCase floatCases[] = {
+    { "input", "Input", -12, 12, 0.1f, 1, 0, "dB", "0.0 dB" },
+    { "hiCut", "Hi Cut", 2000, 20000, 1, 0.73390722f, 20000, "Hz", "OFF" },
+    { "loCut", "Lo Cut", 20, 400, 1, 0.40973991f, 20, "Hz", "OFF" },
+    { "low", "Low", -12, 12, 0.1f, 1, 0, "dB", "0.0 dB" },
+    { "lowFreq", "Low Freq", 60, 500, 1, 0.43677533f, 120, "Hz", "120 Hz" },
+    { "mid", "Mid", -12, 12, 0.1f, 1, 0, "dB", "0.0 dB" },
+    { "midTone", "Mid Tone", 250, 4000, 1, 0.43067655f, 1000, "Hz", "1.00 kHz" },
+    { "high", "High", -12, 12, 0.1f, 1, 0, "dB", "0.0 dB" },
+    { "deHarsh", "De-Harsh", 0, 1, 0.001f, 1, 0, "", "0%" },
+    { "chug", "Chug Control", 0, 1, 0.001f, 1, 0, "", "0%" },
+    { "compress", "Compress", 0, 1, 0.001f, 1, 0, "", "0%" },
+    { "saturate", "Saturate", 0, 1, 0.001f, 1, 0, "", "0%" },
+    { "output", "Output", -24, 12, 0.1f, 1, 0, "dB", "0.0 dB" },
+    { "limit", "Limit", 0, 12, 0.1f, 1, 0, "dB", "0.0 dB" },
 };
 
-// Layout order; the skews are the framework's centre rule in single precision (centre 0 where there is none).
-const FloatCase floatCases[] = {
-    { "input", "Input", -12, 12, 0.1f, 1, 0, 0, "dB", "0.0 dB" },
-    { "hiCut", "Hi Cut", 2000, 20000, 1, 0.73390722f, 9000, 20000, "Hz", "OFF" },
-    { "loCut", "Lo Cut", 20, 400, 1, 0.40973991f, 90, 20, "Hz", "OFF" },
-    { "low", "Low", -12, 12, 0.1f, 1, 0, 0, "dB", "0.0 dB" },
-    { "lowFreq", "Low Freq", 60, 500, 1, 0.43677533f, 150, 120, "Hz", "120 Hz" },
-    { "mid", "Mid", -12, 12, 0.1f, 1, 0, 0, "dB", "0.0 dB" },
-    { "midTone", "Mid Tone", 250, 4000, 1, 0.43067655f, 1000, 1000, "Hz", "1.00 kHz" },
-    { "high", "High", -12, 12, 0.1f, 1, 0, 0, "dB", "0.0 dB" },
-    { "deHarsh", "De-Harsh", 0, 1, 0.001f, 1, 0, 0, "", "0%" },
-    { "chug", "Chug Control", 0, 1, 0.001f, 1, 0, 0, "", "0%" },
-    { "compress", "Compress", 0, 1, 0.001f, 1, 0, 0, "", "0%" },
-    { "saturate", "Saturate", 0, 1, 0.001f, 1, 0, 0, "", "0%" },
-    { "output", "Output", -24, 12, 0.1f, 1, 0, 0, "dB", "0.0 dB" },
-    { "limit", "Limit", 0, 12, 0.1f, 1, 0, 0, "dB", "0.0 dB" },
-};
+// The values the skews put at the middle of the travel.
+const std::pair<const char*, float> centres[] = { { "hiCut", 9000 }, { "loCut", 90 }, { "lowFreq", 150 }, { "midTone", 1000 } };
 
 const char* const layoutOrder[] = { "input", "hiCut", "loCut", "low", "lowFreq", "lowShelf", "mid", "midTone", "high",
                                     "highPres", "deHarsh", "chug", "compress", "saturate", "satMode", "output",
@@ -56,35 +50,18 @@ const TextCase textCases[] = {
 TEST (GuitarParameters, EighteenInLayoutOrderWithVersionHintOne)
 {
     KelvoGuitarsProcessor p;
-    const auto& list = p.getParameters();
-    ASSERT_EQ (list.size(), (int) std::size (layoutOrder));
-    for (int i = 0; i < list.size(); ++i)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
-        ASSERT_NE (ranged, nullptr);
-        EXPECT_EQ (ranged->getParameterID(), layoutOrder[i]);
-        EXPECT_EQ (ranged->getVersionHint(), 1);
-    }
+    kelvotest::expectParameterOrder (p, layoutOrder);
 }
 
 TEST (GuitarParameters, FloatRangesSkewsDefaultsLabelsAndTexts)
 {
     KelvoGuitarsProcessor p;
-    for (const auto& c : floatCases)
+    kelvotest::expectFloatParameters (p, floatCases);
+    for (const auto& [id, centre] : centres)
     {
-        SCOPED_TRACE (c.id);
-        auto* f = dynamic_cast<juce::AudioParameterFloat*> (p.apvts.getParameter (c.id));
+        auto* f = dynamic_cast<juce::AudioParameterFloat*> (p.apvts.getParameter (id));
         ASSERT_NE (f, nullptr);
-        EXPECT_EQ (f->getName (100), c.name);
-        EXPECT_FLOAT_EQ (f->range.start, c.start);
-        EXPECT_FLOAT_EQ (f->range.end, c.end);
-        EXPECT_FLOAT_EQ (f->range.interval, c.interval);
-        EXPECT_NEAR (f->range.skew, c.skew, 1e-6);
-        if (c.centre != 0)
-            EXPECT_NEAR (f->range.convertTo0to1 (c.centre), 0.5f, 1e-5f);
-        EXPECT_FLOAT_EQ (f->get(), c.def);
-        EXPECT_EQ (f->getLabel(), c.label);
-        EXPECT_EQ (f->getCurrentValueAsText(), c.defaultText);
+        EXPECT_NEAR (f->range.convertTo0to1 (centre), 0.5f, 1e-5f) << id;
     }
 }
 

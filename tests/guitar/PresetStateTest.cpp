@@ -1,5 +1,4 @@
 #include "GuitarSupport.h"
-#include "tests/common/StateBlobs.h"
 
 using guitartest::set;
 using guitartest::valueOf;
@@ -190,13 +189,16 @@ TEST (GuitarState, RejectedBlobsChangeNothing)
     KelvoGuitarsProcessor source;
     source.loadPreset (7);
     const auto good = save (source);
-    for (const auto& [what, blob] : kelvotest::unusableBlobs (good, "KelvoGuitars", { "KelvoVocals", "KelvoBass" }))
+    // Cut short, another magic, length 0, a negative length, broken XML, then the vocals' and the bass's roots.
+    const auto blobs = kelvotest::damagedBlobs (good, "KelvoGuitars", { "KelvoVocals", "KelvoBass" });
+    ASSERT_EQ (blobs.size(), 7u);
+    for (size_t i = 0; i < blobs.size(); ++i)
     {
         KelvoGuitarsProcessor p;
         p.loadPreset (3);
         const auto before = save (p);
-        p.setStateInformation (blob.getData(), (int) blob.getSize());
-        EXPECT_EQ (p.getCurrentProgram(), 3) << what;
-        EXPECT_EQ (save (p), before) << what;
+        p.setStateInformation (blobs[i].getData(), (int) blobs[i].getSize());
+        EXPECT_EQ (p.getCurrentProgram(), 3) << "blob " << i;
+        EXPECT_EQ (save (p), before) << "blob " << i;
     }
 }

@@ -7,25 +7,12 @@ using guitartest::set;
 
 namespace
 {
-struct LatencyCounter : juce::AudioProcessorListener
-{
-    int latencyChanges = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
-    {
-        if (d.latencyChanged)
-            ++latencyChanges;
-    }
-};
+using kelvotest::LatencyCounter;
 
-// The framework's oversampler as the bank builds it: half-band polyphase IIR, maximum quality, integer latency.
+// The framework's oversampler as the bank builds it; none at 1X.
 int oversamplerLatency (int factor)
 {
-    if (factor == 0)
-        return 0;
-    juce::dsp::Oversampling<float> os (2, (size_t) factor, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    os.initProcessing (512);
-    return juce::roundToInt (os.getLatencyInSamples());
+    return factor == 0 ? 0 : kelvotest::oversamplerLatency (factor);
 }
 
 void prepare (KelvoGuitarsProcessor& p, double rate, int block, int channels = 2)

@@ -1,39 +1,24 @@
 // Runs the kelvo-host program on the built KELVO BASS bundles and checks what a host sees: parameters,
 // programs, latency, saved state, rendered audio and the handling of bad input.
+#include "HostTestPaths.h"
 #include "HostTestSupport.h"
-
-using namespace hosttest;
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
+#include <gtest/gtest.h>
+#include <cmath>
 
 namespace
 {
-// The bundles around the plug-in binaries: NAME.vst3/Contents/<arch>/NAME.so and NAME.lv2/libNAME.so.
-const juce::String vst3Bundle = vst3BundleOf (KELVO_BASS_VST3_BINARY);
-const juce::String lv2Bundle = lv2BundleOf (KELVO_BASS_LV2_BINARY);
+using namespace kelvotest::hosting;
 
-const Format formats[] = { { "VST3", vst3Bundle.toRawUTF8() }, { "LV2", lv2Bundle.toRawUTF8() } };
+const Format formats[] = { { "VST3", vst3BundleOf (KELVO_BASS_VST3_BINARY) }, { "LV2", lv2BundleOf (KELVO_BASS_LV2_BINARY) } };
 
 class HostTest : public BundleTest
 {
-protected:
-    HostTest() : BundleTest ("kelvo-host-tests") {}
 };
 
 // The parameter set of KELVO BASS. VST3 carries the plug-in's own texts; LV2 carries the values in the
 // parameter's units (its hosts have no text function of the plug-in) and the texts of choices and switches.
-struct ParamRow
-{
-    const char* id;
-    const char* name;
-    const char* label;
-    const char* minText;
-    const char* maxText;
-    const char* defaultText;
-    const char* lv2Min;
-    const char* lv2Max;
-    const char* lv2Default;
-    const char* items;  // choices joined by "|", empty for numbers
-};
-
 const ParamRow bassParams[] = {
     { "ampType", "Amp Type", "", "", "", "CLEAN", "", "", "CLEAN", "CLEAN|WARM|CRUNCH|DISTORTION|FUZZ" },
     { "input", "Amp Gain", "", "0%", "100%", "30%", "0", "1", "0.3", "" },
@@ -75,38 +60,7 @@ TEST_P (HostTest, InfoListsTheParametersWithTheirNamesRangesAndDefaultTexts)
     ASSERT_NE (list, nullptr);
     ASSERT_EQ (list->size(), 21);
 
-    for (int i = 0; i < (int) std::size (bassParams); ++i)
-    {
-        const auto& row = bassParams[i];
-        SCOPED_TRACE (row.id);
-        const auto* p = findParam (info, row.id);
-        ASSERT_NE (p, nullptr);
-        if (isVst3())  // LV2 declares no order of its parameters
-        {
-            EXPECT_EQ (list->getReference (i)["id"].toString(), row.id);
-        }
-        EXPECT_EQ ((*p)["name"].toString(), row.name);
-        EXPECT_EQ (strings ((*p)["items"]).joinIntoString ("|"), row.items);
-        if (isVst3())
-        {
-            EXPECT_EQ ((*p)["defaultText"].toString(), row.defaultText);
-            EXPECT_EQ ((*p)["label"].toString(), row.label);
-            if (*row.minText != 0)
-            {
-                EXPECT_EQ ((*p)["min"].toString(), row.minText);
-                EXPECT_EQ ((*p)["max"].toString(), row.maxText);
-            }
-        }
-        else
-        {
-            EXPECT_EQ ((*p)["defaultText"].toString(), row.lv2Default);
-            if (*row.lv2Min != 0)
-            {
-                EXPECT_EQ ((*p)["min"].toString(), row.lv2Min);
-                EXPECT_EQ ((*p)["max"].toString(), row.lv2Max);
-            }
-        }
-    }
+    expectParameterRows (info, bassParams, isVst3());
 }
 
 TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
@@ -124,33 +78,11 @@ TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
     }
 }
 
-// Look-ahead (0.0015 s of the rate, rounded) plus the whole-sample latencies of the amp and saturation
-// oversamplers: half-band polyphase IIR, maximum quality, integer latency, 2^i times.
-int expectedLatency (double rate, int choice)
-{
-    return (int) std::lround (0.0015 * rate) + 2 * oversamplerLatency (choice);
-}
-
 TEST_P (HostTest, ReportedLatencyMatchesTheImpulseForEveryOversamplingChoice)
 {
-    const auto result = hostJson ({ "latency", bundle(), "--rate", "44100", "--rate", "48000", "--json" });
-    const auto* rows = result["rows"].getArray();
-    ASSERT_NE (rows, nullptr);
-    ASSERT_EQ (rows->size(), 8);
-
-    const juce::StringArray choices { "1X", "2X", "4X", "8X" };
-    for (auto& row : *rows)
-    {
-        const double rate = row["rate"];
-        const int choice = choices.indexOf (row["choice"].toString());
-        SCOPED_TRACE (juce::String (rate) + " Hz " + row["choice"].toString());
-        ASSERT_GE (choice, 0);
-        EXPECT_EQ ((int) row["reported"], expectedLatency (rate, choice));
-        EXPECT_EQ ((int) row["measured"], (int) row["reported"]);
-        EXPECT_NEAR ((double) row["delay"], (double) (int) row["reported"], 0.25);
-    }
-    EXPECT_EQ (expectedLatency (44100, 0), 66);
-    EXPECT_EQ (expectedLatency (48000, 0), 72);
+    expectLatencyRows (bundle(), 2);
+    EXPECT_EQ (expectedLatency (44100, 0, 2), 66);
+    EXPECT_EQ (expectedLatency (48000, 0, 2), 72);
 }
 
 TEST_P (HostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)

@@ -1,12 +1,12 @@
 #pragma once
-// Running kelvo-host from a test and reading what it prints: its exit code, its JSON, the WAV files it writes.
+// What the host integration tests of every plug-in share: running kelvo-host and reading what it reports.
 #include "HostTestPaths.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
 #include <cmath>
 
-namespace hosttest
+namespace kelvotest::hosting
 {
 struct Run
 {
@@ -55,53 +55,7 @@ inline const juce::var* findParam (const juce::var& info, const juce::String& id
     return nullptr;
 }
 
-// The bundle folders around the plug-in binaries: NAME.vst3/Contents/<arch>/NAME.so and NAME.lv2/libNAME.so.
-inline juce::String vst3BundleOf (const char* binary)
-{
-    return juce::File (binary).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
-}
-
-inline juce::String lv2BundleOf (const char* binary) { return juce::File (binary).getParentDirectory().getFullPathName(); }
-
-struct Format
-{
-    const char* name;
-    const char* bundle;
-};
-
-inline void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
-
-// A test run once on each built bundle of a plug-in, with a scratch folder of its own.
-class BundleTest : public ::testing::TestWithParam<Format>
-{
-protected:
-    explicit BundleTest (const char* scratchFolder) : folder (scratchFolder) {}
-
-    juce::String bundle() const { return GetParam().bundle; }
-    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
-
-    juce::File scratch (const juce::String& name) const
-    {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (folder);
-        dir.createDirectory();
-        return dir.getChildFile (juce::String (GetParam().name) + "-" + name);
-    }
-
-private:
-    const char* folder;
-};
-
-// Whole-sample latency of one of the framework's oversamplers as the plug-ins build them.
-inline int oversamplerLatency (int choice)
-{
-    if (choice == 0)
-        return 0;
-    juce::dsp::Oversampling<float> os (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    os.initProcessing (512);
-    return juce::roundToInt (os.getLatencyInSamples());
-}
-
-// Largest |sample| of a WAV file (infinity when one is not finite, -1 when it cannot be read).
+// The largest magnitude of a WAV file (infinity when a sample is not finite, -1 when it cannot be read).
 inline float filePeak (const juce::File& file, int& channels, int& samples)
 {
     juce::AudioFormatManager formatsManager;
@@ -123,5 +77,134 @@ inline float filePeak (const juce::File& file, int& channels, int& samples)
             peak = std::max (peak, std::abs (x));
         }
     return peak;
+}
+
+
+struct Format
+{
+    const char* name;
+    juce::String bundle;
+};
+
+inline void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
+
+// The bundles around the plug-in binaries: NAME.vst3/Contents/<arch>/NAME.so and NAME.lv2/libNAME.so.
+inline juce::String vst3BundleOf (const char* binary)
+{
+    return juce::File (binary).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
+}
+
+inline juce::String lv2BundleOf (const char* binary)
+{
+    return juce::File (binary).getParentDirectory().getFullPathName();
+}
+
+// A test run once on each format's bundle of one plug-in.
+class BundleTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    juce::String bundle() const { return GetParam().bundle; }
+    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
+
+    juce::File scratch (const juce::String& name) const
+    {
+        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-host-tests");
+        dir.createDirectory();
+        return dir.getChildFile (juce::String (GetParam().name) + "-" + name);
+    }
+};
+
+// One parameter as a host sees it. VST3 carries the plug-in's own texts; LV2 carries the values in the
+// parameter's units (its hosts have no text function of the plug-in) and the texts of choices and switches.
+struct ParamRow
+{
+    const char* id;
+    const char* name;
+    const char* label;
+    const char* minText;
+    const char* maxText;
+    const char* defaultText;
+    const char* lv2Min;
+    const char* lv2Max;
+    const char* lv2Default;
+    const char* items;  // choices joined by "|", empty for numbers
+};
+
+// The parameters of `info` are the rows, in their order where the format keeps one.
+template <typename Rows>
+void expectParameterRows (const juce::var& info, const Rows& rows, bool vst3)
+{
+    const auto* list = info["parameters"].getArray();
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ ((size_t) list->size(), std::size (rows));
+
+    for (int i = 0; i < (int) std::size (rows); ++i)
+    {
+        const ParamRow& row = rows[i];
+        SCOPED_TRACE (row.id);
+        const auto* p = findParam (info, row.id);
+        ASSERT_NE (p, nullptr);
+        if (vst3)  // LV2 declares no order of its parameters
+        {
+            EXPECT_EQ (list->getReference (i)["id"].toString(), row.id);
+        }
+        EXPECT_EQ ((*p)["name"].toString(), row.name);
+        EXPECT_EQ (strings ((*p)["items"]).joinIntoString ("|"), row.items);
+        if (vst3)
+        {
+            EXPECT_EQ ((*p)["defaultText"].toString(), row.defaultText);
+            EXPECT_EQ ((*p)["label"].toString(), row.label);
+            if (*row.minText != 0)
+            {
+                EXPECT_EQ ((*p)["min"].toString(), row.minText);
+                EXPECT_EQ ((*p)["max"].toString(), row.maxText);
+            }
+        }
+        else
+        {
+            EXPECT_EQ ((*p)["defaultText"].toString(), row.lv2Default);
+            if (*row.lv2Min != 0)
+            {
+                EXPECT_EQ ((*p)["min"].toString(), row.lv2Min);
+                EXPECT_EQ ((*p)["max"].toString(), row.lv2Max);
+            }
+        }
+    }
+}
+
+// Look-ahead (0.0015 s of the rate, rounded) plus the whole-sample latency of each of `banks` oversamplers in
+// use: half-band polyphase IIR, maximum quality, integer latency, 2^choice times.
+inline int expectedLatency (double rate, int choice, int banks)
+{
+    int latency = (int) std::lround (0.0015 * rate);
+    if (choice > 0)
+    {
+        juce::dsp::Oversampling<float> os (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        os.initProcessing (512);
+        latency += banks * juce::roundToInt (os.getLatencyInSamples());
+    }
+    return latency;
+}
+
+// kelvo-host's latency table at 44.1 and 48 kHz: every choice reports the rule's latency and the impulse
+// comes out exactly that late.
+inline void expectLatencyRows (const juce::String& bundle, int banks)
+{
+    const auto result = hostJson ({ "latency", bundle, "--rate", "44100", "--rate", "48000", "--json" });
+    const auto* rows = result["rows"].getArray();
+    ASSERT_NE (rows, nullptr);
+    ASSERT_EQ (rows->size(), 8);
+
+    const juce::StringArray choices { "1X", "2X", "4X", "8X" };
+    for (auto& row : *rows)
+    {
+        const double rate = row["rate"];
+        const int choice = choices.indexOf (row["choice"].toString());
+        SCOPED_TRACE (juce::String (rate) + " Hz " + row["choice"].toString());
+        ASSERT_GE (choice, 0);
+        EXPECT_EQ ((int) row["reported"], expectedLatency (rate, choice, banks));
+        EXPECT_EQ ((int) row["measured"], (int) row["reported"]);
+        EXPECT_NEAR ((double) row["delay"], (double) (int) row["reported"], 0.25);
+    }
 }
 }

@@ -130,8 +130,9 @@ Bundle::Bundle (const juce::String& path)
             throw HostError ("not an LV2 bundle (its manifest names no plug-in): " + path);
 
         // The format scans folders of bundles; a private folder holding only a link to this bundle keeps
-        // it from reading whatever else lies beside it.
-        lv2SearchFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kelvo-host-lv2-", "", false);
+        // it from reading whatever else lies beside it. Its name is unique, since hosts started at once
+        // (parallel tests) would otherwise pick the same free name and delete each other's folder.
+        lv2SearchFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-host-lv2-" + juce::Uuid().toString());
         const auto& folder = lv2SearchFolder;
         if (! folder.createDirectory() || ! bundleFile.createSymbolicLink (folder.getChildFile (bundleFile.getFileName()), true))
             throw HostError ("cannot make a scan folder for " + path + " in " + folder.getParentDirectory().getFullPathName());

@@ -3,9 +3,6 @@
 
 namespace khost::signals
 {
-namespace
-{
-// Band-limits the saw's jump (polyBLEP) so that the demo has no aliasing of its own.
 double polyBlep (double t, double dt)
 {
     if (t < dt)
@@ -21,6 +18,8 @@ double polyBlep (double t, double dt)
     return 0.0;
 }
 
+namespace
+{
 struct Note
 {
     int midi;      // 0 = rest
@@ -93,21 +92,20 @@ juce::AudioBuffer<float> bassLine (double rate)
     return out;
 }
 
-namespace
-{
-bool isGuitar (const juce::String& pluginName) { return pluginName.containsIgnoreCase ("GUITAR"); }
-}
-
 juce::String demoNameFor (const juce::String& pluginName)
 {
-    if (isGuitar (pluginName))
+    if (pluginName.containsIgnoreCase ("VOCALS"))
+        return "vocal phrase";
+    if (pluginName.containsIgnoreCase ("GUITAR"))
         return "guitar riff";
     return "bass line";
 }
 
 juce::AudioBuffer<float> demoFor (const juce::String& pluginName, double rate)
 {
-    if (isGuitar (pluginName))
+    if (pluginName.containsIgnoreCase ("VOCALS"))
+        return vocalPhrase (rate);
+    if (pluginName.containsIgnoreCase ("GUITAR"))
         return guitarRiff (rate);
     return bassLine (rate);
 }
