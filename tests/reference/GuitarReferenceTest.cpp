@@ -28,6 +28,11 @@ TEST_F (GuitarReference, ReportedLatencyEqualsTheModels)
     expectLatencyMatches<GuitarModel> ("guitar");
 }
 
+TEST_F (GuitarReference, QuietBandBelowTheFloorMatchesTheModel)
+{
+    expectQuietBandMatches<GuitarModel> ("deHarsh", 3400.0);
+}
+
 // The model's own figures against the worked numbers of its description, so that a disagreement with the
 // plug-in can be placed.
 TEST_F (GuitarReference, ModelMeetsTheWorkedFigures)

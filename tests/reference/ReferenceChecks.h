@@ -140,4 +140,21 @@ void expectModelDefaultsPassBitForBit()
     model.prepare (44100.0, 512, 2);
     EXPECT_EQ (model.latencySamples(), 66);
 }
+
+// A band-centred sine far below the de-esser's -90 dB floor (-100 dBFS peak): the plug-in and the model must
+// agree on it as closely, relative to its level, as on the demo; one reducing it and the other not would
+// differ by several dB.
+template <typename ModelType>
+void expectQuietBandMatches (const char* amountId, double bandHz)
+{
+    const auto quiet = steady (bandHz, 1.0e-5f, 48000.0, 1.0);
+    const double levelDb = 20.0 * std::log10 (quiet.getRMSLevel (0, 0, quiet.getNumSamples()));
+    const Params values { { amountId, 1.0f }, { "oversampling", 0.0f } };
+    auto plugin = makePlugin();
+    setPlainValues (*plugin, values);
+    ModelType model;
+    const double db = differenceRmsDb (*plugin, model, values, quiet, 48000.0, 512) - levelDb;
+    std::printf ("%s at 1 on a -100 dBFS %.0f Hz sine: difference %.1f dB below the signal\n", amountId, bandHz, -db);
+    EXPECT_LT (db, -100.0);
+}
 }

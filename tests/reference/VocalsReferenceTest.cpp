@@ -28,6 +28,11 @@ TEST_F (VocalsReference, ReportedLatencyEqualsTheModels)
     expectLatencyMatches<VocalsModel> ("vocals");
 }
 
+TEST_F (VocalsReference, QuietBandBelowTheFloorMatchesTheModel)
+{
+    expectQuietBandMatches<VocalsModel> ("deEss", 8000.0);
+}
+
 // The model's own figures against the worked numbers of its description, so that a disagreement with the
 // plug-in can be placed.
 TEST_F (VocalsReference, ModelMeetsTheWorkedFigures)
