@@ -23,6 +23,13 @@ TEST_F (GuitarReference, ProgramsOnTheDemoMatchTheModelAt1XAnd4X)
     expectProgramsMatchOnDemo<GuitarModel> ("guitar", guitarPrograms(), khost::signals::guitarRiff (48000.0));
 }
 
+TEST_F (GuitarReference, ProgramChangesDuringTheDemoAndMonoMatchTheModel)
+{
+    const auto demo = khost::signals::guitarRiff (48000.0);
+    expectProgramChangesMatch<GuitarModel> ("guitar", guitarPrograms(), demo);
+    expectMonoMatches<GuitarModel> ("guitar", guitarPrograms()[2], demo);
+}
+
 TEST_F (GuitarReference, ReportedLatencyEqualsTheModels)
 {
     expectLatencyMatches<GuitarModel> ("guitar");

@@ -23,6 +23,13 @@ TEST_F (VocalsReference, ProgramsOnTheDemoMatchTheModelAt1XAnd4X)
     expectProgramsMatchOnDemo<VocalsModel> ("vocals", vocalsPrograms(), khost::signals::vocalPhrase (48000.0));
 }
 
+TEST_F (VocalsReference, ProgramChangesDuringTheDemoAndMonoMatchTheModel)
+{
+    const auto demo = khost::signals::vocalPhrase (48000.0);
+    expectProgramChangesMatch<VocalsModel> ("vocals", vocalsPrograms(), demo);
+    expectMonoMatches<VocalsModel> ("vocals", vocalsPrograms()[2], demo);
+}
+
 TEST_F (VocalsReference, ReportedLatencyEqualsTheModels)
 {
     expectLatencyMatches<VocalsModel> ("vocals");
