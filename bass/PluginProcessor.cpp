@@ -3,8 +3,6 @@
 #include "PluginEditor.h"
 #include "Presets.h"
 #include "dsp/Meters.h"
-#include "dsp/VectorOps.h"
-#include "dsp/State.h"
 
 namespace
 {
@@ -17,9 +15,7 @@ enum ParamIndex
 }
 
 KelvoBassProcessor::KelvoBassProcessor()
-    : AudioProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                       .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts (*this, nullptr, "KelvoBass", kbass::createLayout())
+    : StripProcessor ("KelvoBass", kbass::createLayout())
 {
     // Usable rings from the start, so a host that renders before preparing gets audio, not a crash.
     outputStage.prepare (sampleRate, 2);
@@ -29,13 +25,6 @@ KelvoBassProcessor::KelvoBassProcessor()
 }
 
 KelvoBassProcessor::~KelvoBassProcessor() = default;
-
-bool KelvoBassProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
-{
-    const auto out = layouts.getMainOutputChannelSet();
-    return (out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo())
-           && layouts.getMainInputChannelSet() == out;
-}
 
 void KelvoBassProcessor::prepareToPlay (double rate, int samplesPerBlock)
 {
@@ -100,23 +89,12 @@ void KelvoBassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const int numIn = getTotalNumInputChannels();
-    const int numSamples = buffer.getNumSamples();
-    for (int ch = numIn; ch < getTotalNumOutputChannels(); ++ch)
-        buffer.clear (ch, 0, numSamples);
-
-    kbass::clearNonFinite (buffer);
-    kbass::raiseMeter (inputPeak, kbass::inputPeakOf (buffer, numIn));
+    kbass::raiseMeter (inputPeak, beginBlock (buffer));
 
     const auto settings = readSettings();
     updateOversampling ((int) params[oversamplingParam]->load());
 
-    juce::dsp::AudioBlock<float> whole (buffer);
-    for (int start = 0; start < numSamples; start += maxChunk)
-        processChunk (whole.getSubBlock ((size_t) start, (size_t) juce::jmin (maxChunk, numSamples - start)), settings);
-
-    if (numSamples == 0)
-        processChunk (whole, settings);
+    forEachChunk (buffer, [&] (juce::dsp::AudioBlock<float> chunk) { processChunk (chunk, settings); });
 }
 
 void KelvoBassProcessor::processChunk (juce::dsp::AudioBlock<float> block, const kbass::Settings& s) noexcept
@@ -147,29 +125,12 @@ int KelvoBassProcessor::getNumPrograms()
 
 const juce::String KelvoBassProcessor::getProgramName (int index)
 {
-    const auto& table = kbass::presets();
-    if (index < 0 || index >= (int) table.size() || table[(size_t) index].name == nullptr)
-        return {};
-    return table[(size_t) index].name;
+    return programName (kbass::presets(), index);
 }
 
 void KelvoBassProcessor::loadPreset (int index)
 {
-    const auto& table = kbass::presets();
-    currentPreset = kbass::clampPresetIndex (index, (int) table.size());
-    float values[kbass::numPresetParameters];
-    kbass::presetValues (table[(size_t) currentPreset], values);
-    kbass::setParameterValues (apvts, kbass::presetParameterIds, values, kbass::numPresetParameters);
-}
-
-void KelvoBassProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    kbass::writeState (apvts, currentPreset, destination);
-}
-
-void KelvoBassProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    kbass::readState (apvts, data, sizeInBytes, &currentPreset);
+    applyPreset (kbass::presets(), index, kbass::presetParameterIds, kbass::presetValues);
 }
 
 juce::AudioProcessorEditor* KelvoBassProcessor::createEditor()

@@ -6,12 +6,13 @@
 #include "dsp/Limiter.h"
 #include "dsp/OversamplerBank.h"
 #include "dsp/SaturateStage.h"
+#include "dsp/StripProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 
 // The KELVO BASS processor: cut filters, oversampled amp model, tone and dynamics, oversampled
 // saturation, output gain and look-ahead limiter. Meters are published as atomics for the panel.
-class KelvoBassProcessor : public juce::AudioProcessor
+class KelvoBassProcessor : public kbass::StripProcessor
 {
 public:
     KelvoBassProcessor();
@@ -19,28 +20,14 @@ public:
 
     const juce::String getName() const override { return "Dravik KELVO BASS"; }
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    bool isMidiEffect() const override { return false; }
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
     int getNumPrograms() override;
-    int getCurrentProgram() override { return currentPreset; }
-    void setCurrentProgram (int index) override { loadPreset (index); }
     const juce::String getProgramName (int index) override;
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    void loadPreset (int index);
+    void loadPreset (int index) override;
     void updateOversampling (int index);
-
-    juce::AudioProcessorValueTreeState apvts;
 
     // Gain reductions in dB (never negative), then linear peaks. Raised by the render thread, taken by the panel.
     std::atomic<float> lowCompReduction { 0.0f }, lowMidCompReduction { 0.0f }, compReduction { 0.0f },
@@ -54,14 +41,11 @@ public:
     kbass::OversamplerBank ampOversamplers, satOversamplers;
     int oversamplingIndex = -1;
     double sampleRate = 44100.0;
-    int currentPreset = 0;
 
 private:
     kbass::Settings readSettings() const noexcept;
     void processChunk (juce::dsp::AudioBlock<float> block, const kbass::Settings& s) noexcept;
 
-    // Oversamplers are sized for this many samples; longer host blocks are processed in pieces.
-    int maxChunk = 512;
     std::atomic<float>* params[21] {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvoBassProcessor)

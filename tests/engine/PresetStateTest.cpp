@@ -1,5 +1,6 @@
 #include "bass/PluginProcessor.h"
 #include "bass/Presets.h"
+#include "tests/common/StateBlobs.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -9,29 +10,9 @@ float valueOf (KelvoBassProcessor& p, const char* id)
     return p.apvts.getRawParameterValue (id)->load();
 }
 
-juce::MemoryBlock save (KelvoBassProcessor& p)
-{
-    juce::MemoryBlock m;
-    p.getStateInformation (m);
-    return m;
-}
-
-juce::String xmlText (const juce::MemoryBlock& m)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (m.getData()) + 8, (int) m.getSize() - 9);
-}
-
-juce::MemoryBlock blobOf (const juce::String& xml)
-{
-    juce::MemoryBlock m;
-    juce::MemoryOutputStream out (m, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return m;
-}
+using kelvotest::blobOf;
+using kelvotest::save;
+using kelvotest::xmlText;
 
 struct GestureCounter : juce::AudioProcessorListener
 {
@@ -183,27 +164,14 @@ TEST (State, RejectedBlobsChangeNothing)
     KelvoBassProcessor source;
     source.loadPreset (5);
     const auto good = save (source);
-    const auto text = xmlText (good);
-
-    juce::MemoryBlock shortBlob (good.getData(), 8);
-    auto otherMagic = good;
-    static_cast<uint8_t*> (otherMagic.getData())[0] = 0x57;
-    auto zeroLength = good;
-    std::memset (static_cast<uint8_t*> (zeroLength.getData()) + 4, 0, 4);
-    auto negativeLength = good;
-    std::memset (static_cast<uint8_t*> (negativeLength.getData()) + 4, 0xff, 4);
-    const auto broken = blobOf (text.substring (0, text.length() / 2));
-    const auto drums = blobOf (text.replace ("KelvoBass", "KelvoDrums"));
-
-    const juce::MemoryBlock* rejected[] = { &shortBlob, &otherMagic, &zeroLength, &negativeLength, &broken, &drums };
-    for (const auto* blob : rejected)
+    for (const auto& [what, blob] : kelvotest::unusableBlobs (good, "KelvoBass", { "KelvoDrums" }))
     {
         KelvoBassProcessor p;
         p.loadPreset (3);
         const auto before = save (p);
-        p.setStateInformation (blob->getData(), (int) blob->getSize());
-        EXPECT_EQ (p.getCurrentProgram(), 3);
-        EXPECT_EQ (save (p), before);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (p.getCurrentProgram(), 3) << what;
+        EXPECT_EQ (save (p), before) << what;
     }
 
     KelvoBassProcessor p;

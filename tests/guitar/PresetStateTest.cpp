@@ -1,7 +1,11 @@
 #include "GuitarSupport.h"
+#include "tests/common/StateBlobs.h"
 
 using guitartest::set;
 using guitartest::valueOf;
+using kelvotest::blobOf;
+using kelvotest::save;
+using kelvotest::xmlText;
 
 namespace
 {
@@ -26,30 +30,6 @@ const PresetRow presetRows[] = {
     { "Acoustic Polish",    { 18000, 80, -2, 200, 1, -2, 350, 2, 0, 0.2f, 0, 0.25f, 0.1f, 0, 0, 1 } },
     { "Wall of Fuzz",       { 8000, 90, 2, 120, 1, 1.5f, 900, 0, 0, 0.6f, 0.3f, 0.45f, 0.3f, 2, 0, 1.5f } },
 };
-
-juce::MemoryBlock save (KelvoGuitarsProcessor& p)
-{
-    juce::MemoryBlock m;
-    p.getStateInformation (m);
-    return m;
-}
-
-juce::String xmlText (const juce::MemoryBlock& m)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (m.getData()) + 8, (int) m.getSize() - 9);
-}
-
-juce::MemoryBlock blobOf (const juce::String& xml)
-{
-    juce::MemoryBlock m;
-    juce::MemoryOutputStream out (m, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return m;
-}
 
 // Records the parameter index of every change gesture, in order.
 struct GestureLog : juce::AudioProcessorListener
@@ -210,29 +190,12 @@ TEST (GuitarState, RejectedBlobsChangeNothing)
     KelvoGuitarsProcessor source;
     source.loadPreset (7);
     const auto good = save (source);
-    const auto text = xmlText (good);
-
-    juce::MemoryBlock shortBlob (good.getData(), 8);
-    auto otherMagic = good;
-    static_cast<uint8_t*> (otherMagic.getData())[0] = 0x57;
-    auto zeroLength = good;
-    std::memset (static_cast<uint8_t*> (zeroLength.getData()) + 4, 0, 4);
-    auto negativeLength = good;
-    std::memset (static_cast<uint8_t*> (negativeLength.getData()) + 4, 0xff, 4);
-    const auto broken = blobOf (text.substring (0, text.length() / 2));
-    const auto vocals = blobOf (text.replace ("KelvoGuitars", "KelvoVocals"));
-    const auto bass = blobOf (text.replace ("KelvoGuitars", "KelvoBass"));
-
-    const std::pair<const char*, const juce::MemoryBlock*> rejected[] = {
-        { "8 bytes", &shortBlob }, { "other magic", &otherMagic }, { "length 0", &zeroLength },
-        { "negative length", &negativeLength }, { "broken XML", &broken }, { "KelvoVocals", &vocals }, { "KelvoBass", &bass },
-    };
-    for (const auto& [what, blob] : rejected)
+    for (const auto& [what, blob] : kelvotest::unusableBlobs (good, "KelvoGuitars", { "KelvoVocals", "KelvoBass" }))
     {
         KelvoGuitarsProcessor p;
         p.loadPreset (3);
         const auto before = save (p);
-        p.setStateInformation (blob->getData(), (int) blob->getSize());
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_EQ (p.getCurrentProgram(), 3) << what;
         EXPECT_EQ (save (p), before) << what;
     }

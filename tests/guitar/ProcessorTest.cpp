@@ -269,3 +269,20 @@ TEST (GuitarProcessor, EveryPresetIsDcFreeAndSilentAfterSettling)
             }
         }
 }
+
+// The demo is there to exercise the guitar's own stages: on "Djent Chug" its chugs and chords give both the chug
+// control and the de-harsh something to reduce.
+TEST (GuitarProcessor, TheDemoGivesChugAndDeHarshWork)
+{
+    KelvoGuitarsProcessor p;
+    p.loadPreset (2);
+    prepare (p, 48000.0, 512);
+    const auto riff = khost::signals::guitarRiff (48000.0);
+    EXPECT_EQ (riff.getNumChannels(), 2);
+    EXPECT_NEAR (guitartest::dbOf (juce::jmax (riff.getMagnitude (0, 0, riff.getNumSamples()), riff.getMagnitude (1, 0, riff.getNumSamples()))), -3.0, 0.01);
+    render (p, riff);
+    const auto m = take (p);
+    EXPECT_GT (m.chug, 1.0f);
+    EXPECT_GT (m.deHarsh, 1.0f);
+    EXPECT_GT (m.comp, 1.0f);
+}

@@ -1,77 +1,21 @@
 // Runs the kelvo-host program on the built KELVO BASS bundles and checks what a host sees: parameters,
 // programs, latency, saved state, rendered audio and the handling of bad input.
-#include "HostTestPaths.h"
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_dsp/juce_dsp.h>
-#include <gtest/gtest.h>
-#include <cmath>
+#include "HostTestSupport.h"
+
+using namespace hosttest;
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-// Runs kelvo-host with the arguments and returns its exit code and standard output (or standard error).
-Run host (juce::StringArray args, bool wantErrors = false)
-{
-    args.insert (0, KELVO_HOST_EXE);
-    juce::ChildProcess process;
-    Run run;
-    if (! process.start (args, wantErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (240000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
-}
-
-juce::var hostJson (const juce::StringArray& args)
-{
-    auto run = host (args);
-    EXPECT_EQ (run.exitCode, 0) << args.joinIntoString (" ") << "\n" << run.output;
-    auto parsed = juce::JSON::parse (run.output);
-    EXPECT_TRUE (parsed.isObject() || parsed.isArray()) << run.output;
-    return parsed;
-}
-
-juce::StringArray strings (const juce::var& array)
-{
-    juce::StringArray result;
-    if (auto* a = array.getArray())
-        for (auto& v : *a)
-            result.add (v.toString());
-    return result;
-}
-
-struct Format
-{
-    const char* name;
-    const char* bundle;
-};
-
-void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
-
 // The bundles around the plug-in binaries: NAME.vst3/Contents/<arch>/NAME.so and NAME.lv2/libNAME.so.
-const juce::String vst3Bundle = juce::File (KELVO_BASS_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory().getFullPathName();
-const juce::String lv2Bundle = juce::File (KELVO_BASS_LV2_BINARY).getParentDirectory().getFullPathName();
+const juce::String vst3Bundle = vst3BundleOf (KELVO_BASS_VST3_BINARY);
+const juce::String lv2Bundle = lv2BundleOf (KELVO_BASS_LV2_BINARY);
 
 const Format formats[] = { { "VST3", vst3Bundle.toRawUTF8() }, { "LV2", lv2Bundle.toRawUTF8() } };
 
-class HostTest : public ::testing::TestWithParam<Format>
+class HostTest : public BundleTest
 {
 protected:
-    juce::String bundle() const { return GetParam().bundle; }
-    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
-
-    juce::File scratch (const juce::String& name) const
-    {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-host-tests");
-        dir.createDirectory();
-        return dir.getChildFile (juce::String (GetParam().name) + "-" + name);
-    }
+    HostTest() : BundleTest ("kelvo-host-tests") {}
 };
 
 // The parameter set of KELVO BASS. VST3 carries the plug-in's own texts; LV2 carries the values in the
@@ -118,15 +62,6 @@ const juce::StringArray bassPrograms { "Default", "Clean DI Polish", "Fingerstyl
                                        "Metal Grind", "Fuzz Wall", "Slap Bright", "Sub Synth" };
 
 constexpr float limiterCeiling = 0.966f;
-
-const juce::var* findParam (const juce::var& info, const juce::String& id)
-{
-    if (auto* list = info["parameters"].getArray())
-        for (auto& p : *list)
-            if (p["id"].toString() == id)
-                return &p;
-    return nullptr;
-}
 
 TEST_P (HostTest, InfoListsTheParametersWithTheirNamesRangesAndDefaultTexts)
 {
@@ -193,14 +128,7 @@ TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
 // oversamplers: half-band polyphase IIR, maximum quality, integer latency, 2^i times.
 int expectedLatency (double rate, int choice)
 {
-    int latency = (int) std::lround (0.0015 * rate);
-    if (choice > 0)
-    {
-        juce::dsp::Oversampling<float> os (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-        os.initProcessing (512);
-        latency += 2 * juce::roundToInt (os.getLatencyInSamples());
-    }
-    return latency;
+    return (int) std::lround (0.0015 * rate) + 2 * oversamplerLatency (choice);
 }
 
 TEST_P (HostTest, ReportedLatencyMatchesTheImpulseForEveryOversamplingChoice)
@@ -244,29 +172,6 @@ TEST_P (HostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
                             "plug-in blob with broken XML", "plug-in blob of another plug-in" })
         EXPECT_TRUE (names.contains (expected)) << expected;
     EXPECT_TRUE ((bool) result["passed"]);
-}
-
-float filePeak (const juce::File& file, int& channels, int& samples)
-{
-    juce::AudioFormatManager formatsManager;
-    formatsManager.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formatsManager.createReaderFor (file));
-    if (reader == nullptr)
-        return -1.0f;
-    channels = (int) reader->numChannels;
-    samples = (int) reader->lengthInSamples;
-    juce::AudioBuffer<float> audio (channels, samples);
-    reader->read (&audio, 0, samples, 0, true, true);
-    float peak = 0.0f;
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-        {
-            const float x = audio.getSample (ch, i);
-            if (! std::isfinite (x))
-                return std::numeric_limits<float>::infinity();
-            peak = std::max (peak, std::abs (x));
-        }
-    return peak;
 }
 
 struct RenderCase

@@ -14,6 +14,7 @@ struct Pluck
 {
     double startSeconds, lengthSeconds, freq, velocity;
     double loss, brightness, mute; // mute: decay time in seconds, 0 for a ringing string
+    double pick;                   // share of the noise let through the pick's low-pass (brightness of the attack)
 };
 
 void addPluck (float* out, int length, double rate, const Pluck& p, uint32_t seed, double detune)
@@ -24,7 +25,7 @@ void addPluck (float* out, int length, double rate, const Pluck& p, uint32_t see
 
     // The excitation: noise, low-passed harder for softer picks.
     double lp = 0.0;
-    const double pickCoef = 0.25 + 0.6 * p.velocity;
+    const double pickCoef = p.pick;
     for (int i = 0; i < size; ++i)
     {
         seed = seed * 1664525u + 1013904223u;
@@ -83,14 +84,15 @@ juce::AudioBuffer<float> guitarRiff (double rate)
     for (const auto& c : chords)
         for (int interval : { 0, 7, 12 })
             plucks.push_back ({ c.eighthIndex * eighth + 0.004 * interval / 7.0, c.eighths * eighth * 0.95, hz (c.root + interval),
-                                0.9, 0.998, 0.35, 0.0 });
+                                0.9, 0.998, 0.35, 0.0, 0.7 });
     for (int index : chugs)
     {
-        plucks.push_back ({ index * eighth, 0.6 * eighth, hz (40), 1.0, 0.995, 0.5, 0.05 });
-        plucks.push_back ({ index * eighth + 0.125, 0.45 * eighth, hz (40), 0.8, 0.995, 0.5, 0.04 });
+        // The palm rests on the strings: a dull, heavy attack that dies within tens of milliseconds.
+        plucks.push_back ({ index * eighth, 0.6 * eighth, hz (40), 4.0, 0.995, 0.5, 0.06, 0.06 });
+        plucks.push_back ({ index * eighth + 0.125, 0.45 * eighth, hz (40), 3.2, 0.995, 0.5, 0.05, 0.06 });
     }
     for (const auto& h : held)
-        plucks.push_back ({ h.eighthIndex * eighth, h.eighths * eighth * 0.97, hz (h.midi), 0.8, 0.9995, 0.2, 0.0 });
+        plucks.push_back ({ h.eighthIndex * eighth, h.eighths * eighth * 0.97, hz (h.midi), 0.8, 0.9995, 0.2, 0.0, 0.8 });
 
     const int length = (int) std::lround (seconds * rate);
     juce::AudioBuffer<float> out (2, length);
