@@ -51,10 +51,9 @@ TEST_F (VocalsReference, ModelMeetsTheWorkedFigures)
     {
         const char* what;
         Params values;
-        double hz;
+        double hz;  // 0: a constant level, which only the de-esser's split takes away
         float level;
         int meter;  // 0 de-esser, 1 leveller, 2 PUSH
-        // hz 0: a constant level (it passes every stage but the de-esser's split untouched)
         float expectedDb, toleranceDb;
     };
     const Case cases[] = {
