@@ -23,9 +23,21 @@ TEST_F (GuitarReference, ProgramsOnTheDemoMatchTheModelAt1XAnd4X)
     expectProgramsMatchOnDemo<GuitarModel> ("guitar", guitarPrograms(), khost::signals::guitarRiff (48000.0));
 }
 
+TEST_F (GuitarReference, ProgramChangesDuringTheDemoAndMonoMatchTheModel)
+{
+    const auto demo = khost::signals::guitarRiff (48000.0);
+    expectProgramChangesMatch<GuitarModel> ("guitar", guitarPrograms(), demo);
+    expectMonoMatches<GuitarModel> ("guitar", guitarPrograms()[2], demo);
+}
+
 TEST_F (GuitarReference, ReportedLatencyEqualsTheModels)
 {
     expectLatencyMatches<GuitarModel> ("guitar");
+}
+
+TEST_F (GuitarReference, QuietBandBelowTheFloorMatchesTheModel)
+{
+    expectQuietBandMatches<GuitarModel> ("deHarsh", 3400.0);
 }
 
 // The model's own figures against the worked numbers of its description, so that a disagreement with the

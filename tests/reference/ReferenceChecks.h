@@ -140,4 +140,83 @@ void expectModelDefaultsPassBitForBit()
     model.prepare (44100.0, 512, 2);
     EXPECT_EQ (model.latencySamples(), 66);
 }
+
+// A band-centred sine far below the de-esser's -90 dB floor (-100 dBFS peak): the plug-in and the model must
+// agree on it as closely, relative to its level, as on the demo; one reducing it and the other not would
+// differ by several dB.
+template <typename ModelType>
+void expectQuietBandMatches (const char* amountId, double bandHz)
+{
+    const auto quiet = steady (bandHz, 1.0e-5f, 48000.0, 1.0);
+    const double levelDb = 20.0 * std::log10 (quiet.getRMSLevel (0, 0, quiet.getNumSamples()));
+    const Params values { { amountId, 1.0f }, { "oversampling", 0.0f } };
+    auto plugin = makePlugin();
+    setPlainValues (*plugin, values);
+    ModelType model;
+    const double db = differenceRmsDb (*plugin, model, values, quiet, 48000.0, 512) - levelDb;
+    std::printf ("%s at 1 on a -100 dBFS %.0f Hz sine: difference %.1f dB below the signal\n", amountId, bandHz, -db);
+    EXPECT_LT (db, -100.0);
+}
+
+// The demo played while the programs change every 24 blocks, with the input gain and the oversampling
+// choice moving too: smoother ramps, shape switches, fades of the dynamics and re-rating on the way.
+template <typename ModelType>
+void expectProgramChangesMatch (const char* variant, const std::vector<Program>& programs,
+                                const juce::AudioBuffer<float>& demo)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    auto plugin = makePlugin();
+    ModelType model;
+    plugin->setPlayConfigDetails (2, 2, rate, block);
+    plugin->prepareToPlay (rate, block);
+    model.setParameters (withUntouched (programs[0].values, 0.0f, 2));
+    model.prepare (rate, block, 2);
+
+    juce::MidiBuffer midi;
+    double sum = 0.0;
+    for (int start = 0, count = 0; start < demo.getNumSamples(); start += block, ++count)
+    {
+        if (count % 24 == 0)
+        {
+            const int k = (count / 24) % (int) programs.size();
+            const float input = (float) (k % 3 - 1) * 3.0f;
+            const int oversampling = (count / 48) % 4;
+            plugin->setCurrentProgram (k);
+            setPlainValues (*plugin, { { "input", input }, { "oversampling", (float) oversampling } });
+            model.setParameters (withUntouched (programs[(size_t) k].values, input, oversampling));
+        }
+        const int n = std::min (block, demo.getNumSamples() - start);
+        juce::AudioBuffer<float> a (2, n), b (2, n);
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            a.copyFrom (ch, 0, demo, ch, start, n);
+            b.copyFrom (ch, 0, demo, ch, start, n);
+        }
+        plugin->processBlock (a, midi);
+        model.process (b);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < n; ++i)
+                sum += juce::square ((double) a.getSample (ch, i) - (double) b.getSample (ch, i));
+    }
+    const double rms = std::sqrt (sum / (2.0 * demo.getNumSamples()));
+    const double db = rms > 0.0 ? 20.0 * std::log10 (rms) : -400.0;
+    std::printf ("%s programs changing during the demo: difference %.1f dB\n", variant, db);
+    EXPECT_LT (db, -100.0);
+}
+
+// One program's values on a mono demo (channel 0 alone), at 4X.
+template <typename ModelType>
+void expectMonoMatches (const char* variant, const Program& program, const juce::AudioBuffer<float>& demo)
+{
+    juce::AudioBuffer<float> mono (1, demo.getNumSamples());
+    mono.copyFrom (0, 0, demo, 0, 0, demo.getNumSamples());
+    auto plugin = makePlugin();
+    ModelType model;
+    const auto values = withUntouched (program.values, 0.0f, 2);
+    setPlainValues (*plugin, values);
+    const double db = differenceRmsDb (*plugin, model, values, mono, 48000.0, 512);
+    std::printf ("%s mono %s: difference %.1f dB\n", variant, program.name.c_str(), db);
+    EXPECT_LT (db, -100.0);
+}
 }

@@ -452,6 +452,7 @@ void BusCompressor::frame (float* x, int n, float& blockMax)
 void StripModel::prepare (double sampleRate, int maxBlockSize, int numChannels)
 {
     hostRate = sampleRate;
+    maxBlock = std::max (1, maxBlockSize);
     channels = std::max (1, numChannels);
     for (size_t i = 1; i < oversamplers.size(); ++i)
     {
@@ -483,6 +484,18 @@ void StripModel::updateOversampling (int index)
 
 void StripModel::process (juce::AudioBuffer<float>& buffer)
 {
+    // Longer blocks than prepared go through in prepared-size pieces, as the plug-ins take them.
+    if (buffer.getNumSamples() > maxBlock)
+    {
+        for (int start = 0; start < buffer.getNumSamples(); start += maxBlock)
+        {
+            juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), buffer.getNumChannels(), start,
+                                            std::min (maxBlock, buffer.getNumSamples() - start));
+            process (piece);
+        }
+        return;
+    }
+
     juce::ScopedNoDenormals noDenormals;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {

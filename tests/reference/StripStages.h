@@ -268,6 +268,7 @@ private:
     int oversamplingIndex = -1;
     double hostRate = 44100.0;
     int channels = 2;
+    int maxBlock = 512;
     int latency = 0;
     Params params;
 };

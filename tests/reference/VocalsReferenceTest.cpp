@@ -23,9 +23,21 @@ TEST_F (VocalsReference, ProgramsOnTheDemoMatchTheModelAt1XAnd4X)
     expectProgramsMatchOnDemo<VocalsModel> ("vocals", vocalsPrograms(), khost::signals::vocalPhrase (48000.0));
 }
 
+TEST_F (VocalsReference, ProgramChangesDuringTheDemoAndMonoMatchTheModel)
+{
+    const auto demo = khost::signals::vocalPhrase (48000.0);
+    expectProgramChangesMatch<VocalsModel> ("vocals", vocalsPrograms(), demo);
+    expectMonoMatches<VocalsModel> ("vocals", vocalsPrograms()[2], demo);
+}
+
 TEST_F (VocalsReference, ReportedLatencyEqualsTheModels)
 {
     expectLatencyMatches<VocalsModel> ("vocals");
+}
+
+TEST_F (VocalsReference, QuietBandBelowTheFloorMatchesTheModel)
+{
+    expectQuietBandMatches<VocalsModel> ("deEss", 8000.0);
 }
 
 // The model's own figures against the worked numbers of its description, so that a disagreement with the
@@ -39,10 +51,9 @@ TEST_F (VocalsReference, ModelMeetsTheWorkedFigures)
     {
         const char* what;
         Params values;
-        double hz;
+        double hz;  // 0: a constant level, which only the de-esser's split takes away
         float level;
         int meter;  // 0 de-esser, 1 leveller, 2 PUSH
-        // hz 0: a constant level (it passes every stage but the de-esser's split untouched)
         float expectedDb, toleranceDb;
     };
     const Case cases[] = {
