@@ -30,6 +30,11 @@ TEST_F (GuitarReference, ProgramChangesDuringTheDemoAndMonoMatchTheModel)
     expectMonoMatches<GuitarModel> ("guitar", guitarPrograms()[2], demo);
 }
 
+TEST_F (GuitarReference, BusyProgramAt44kMatchesTheModelAtEveryFactor)
+{
+    expectBusyProgramMatchesAt44k<GuitarModel> ("guitar", guitarPrograms()[2], khost::signals::guitarRiff (44100.0));
+}
+
 TEST_F (GuitarReference, ReportedLatencyEqualsTheModels)
 {
     expectLatencyMatches<GuitarModel> ("guitar");

@@ -219,4 +219,23 @@ void expectMonoMatches (const char* variant, const Program& program, const juce:
     std::printf ("%s mono %s: difference %.1f dB\n", variant, program.name.c_str(), db);
     EXPECT_LT (db, -100.0);
 }
+
+// The busy program at 44.1 kHz, 1X to 8X, in blocks of 441: the other rate and the two- and three-stage
+// oversamplers.
+template <typename ModelType>
+void expectBusyProgramMatchesAt44k (const char* variant, const Program& program,
+                                    const juce::AudioBuffer<float>& demo)
+{
+    for (int oversampling = 0; oversampling < 4; ++oversampling)
+    {
+        auto plugin = makePlugin();
+        ModelType model;
+        const auto values = withUntouched (program.values, 0.0f, oversampling);
+        setPlainValues (*plugin, values);
+        const double db = differenceRmsDb (*plugin, model, values, demo, 44100.0, 441);
+        std::printf ("%s %dX at 44.1 kHz %s: difference %.1f dB\n", variant, 1 << oversampling, program.name.c_str(),
+                     db);
+        EXPECT_LT (db, -100.0) << oversampling;
+    }
+}
 }

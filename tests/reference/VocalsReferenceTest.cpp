@@ -30,6 +30,11 @@ TEST_F (VocalsReference, ProgramChangesDuringTheDemoAndMonoMatchTheModel)
     expectMonoMatches<VocalsModel> ("vocals", vocalsPrograms()[2], demo);
 }
 
+TEST_F (VocalsReference, BusyProgramAt44kMatchesTheModelAtEveryFactor)
+{
+    expectBusyProgramMatchesAt44k<VocalsModel> ("vocals", vocalsPrograms()[2], khost::signals::vocalPhrase (44100.0));
+}
+
 TEST_F (VocalsReference, ReportedLatencyEqualsTheModels)
 {
     expectLatencyMatches<VocalsModel> ("vocals");
