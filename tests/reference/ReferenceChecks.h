@@ -56,7 +56,7 @@ inline Params withUntouched (Params values, float input, int oversampling)
 // A plain value read back through the host interface keeps only what its range snaps to.
 inline bool sameValue (float read, float typed)
 {
-    return std::abs (read - typed) <= 1e-4f * std::max (1.0f, std::abs (typed));
+    return std::abs (read - typed) <= 1e-5f * std::max (1.0f, std::abs (typed));
 }
 
 // Loads each program in turn on one instance: its name, and every parameter read back, equal the typed table
