@@ -82,5 +82,12 @@ TEST_F (VocalsReference, ModelMeetsTheWorkedFigures)
         render (model, values, audio, rate, 512);
         EXPECT_NEAR (model.reductions[(size_t) c.meter], c.expectedDb, c.toleranceDb) << c.what;
     }
+    {
+        // The leveller's make-up (about x5.2 here) brings the level back to the input's once it has settled.
+        auto audio = steady (0.0, 0.39811f, rate, 4.0);
+        VocalsModel model;
+        render (model, { { "control", 1.0f }, { "oversampling", 0.0f } }, audio, rate, 512);
+        EXPECT_NEAR (audio.getSample (0, audio.getNumSamples() - 1), 0.39811f, 0.39811f * 0.06f);
+    }
 }
 }
