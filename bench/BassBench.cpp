@@ -1,19 +1,20 @@
 // Cost of KELVO BASS's processBlock at 48 kHz stereo in 512-sample blocks on a bass line, per factory preset and
-// oversampling choice ("Default" and the busy "Metal Grind").
-#include "BenchSupport.h"
+// oversampling choice.
+#include "ProcessorBench.h"
 #include "bass/PluginProcessor.h"
 #include "tests/harness/TestSignals.h"
 
+#include <juce_events/juce_events.h>
+
 namespace
 {
-using namespace kelvobench;
-
-constexpr int loopBlocks = 8 * (int) rate / blockSize;  // eight seconds of input, played in a loop
+constexpr int channels = 2;
+constexpr int loopBlocks = 8 * (int) kelvobench::rate / kelvobench::blockSize; // eight seconds of input, played in a loop
 
 juce::AudioBuffer<float> bassLineInput()
 {
-    juce::AudioBuffer<float> input (channels, loopBlocks * blockSize);
-    kelvotest::BassLine line (rate);
+    juce::AudioBuffer<float> input (channels, loopBlocks * kelvobench::blockSize);
+    kelvotest::BassLine line (kelvobench::rate);
     for (int i = 0; i < input.getNumSamples(); ++i)
     {
         const float x = line.next();
@@ -27,7 +28,7 @@ void processBlock (benchmark::State& state)
 {
     static const auto input = bassLineInput();
     KelvoBassProcessor processor;
-    measure (state, processor, input, (int) state.range (0), (int) state.range (1));
+    kelvobench::renderLoop (state, processor, *processor.apvts.getParameter ("oversampling"), input);
 }
 
 BENCHMARK (processBlock)
@@ -39,5 +40,5 @@ BENCHMARK (processBlock)
 
 int main (int argc, char** argv)
 {
-    return kelvobench::runBenchmarks (argc, argv);
+    return kelvobench::runMain (argc, argv);
 }

@@ -1,18 +1,18 @@
-// Cost of KELVO GUITAR's processBlock at 48 kHz stereo in 512-sample blocks on the guitar demo riff, for "Default"
-// and the busy "Djent Chug", at every oversampling choice.
-#include "BenchSupport.h"
+// Cost of KELVO GUITAR's processBlock at 48 kHz stereo in 512-sample blocks on the guitar demo, for "Default" and
+// "Djent Chug" at every oversampling choice.
+#include "ProcessorBench.h"
+#include "Signals.h"
 #include "guitar/PluginProcessor.h"
-#include "tools/host/Signals.h"
+
+#include <juce_events/juce_events.h>
 
 namespace
 {
-using namespace kelvobench;
-
 void processBlock (benchmark::State& state)
 {
-    static const auto input = khost::signals::guitarRiff (rate); // 6 s: whole blocks, played in a loop
+    static const auto input = khost::signals::guitarRiff (kelvobench::rate);
     KelvoGuitarsProcessor processor;
-    measure (state, processor, input, (int) state.range (0), (int) state.range (1));
+    kelvobench::renderLoop (state, processor, *processor.apvts.getParameter ("oversampling"), input);
 }
 
 BENCHMARK (processBlock)
@@ -20,9 +20,9 @@ BENCHMARK (processBlock)
     ->ArgsProduct ({ { 0, 2 }, { 0, 1, 2, 3 } })
     ->MinTime (1.0)
     ->Unit (benchmark::kMicrosecond);
-}  // namespace
+}
 
 int main (int argc, char** argv)
 {
-    return kelvobench::runBenchmarks (argc, argv);
+    return kelvobench::runMain (argc, argv);
 }

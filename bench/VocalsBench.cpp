@@ -1,20 +1,18 @@
 // Cost of KELVO VOCALS's processBlock at 48 kHz stereo in 512-sample blocks on the vocal demo phrase, for
 // "Default" and the busy "Rock Scream", at every oversampling choice.
-#include "BenchSupport.h"
+#include "ProcessorBench.h"
 #include "tools/host/Signals.h"
 #include "vocals/PluginProcessor.h"
 
 namespace
 {
-using namespace kelvobench;
-
 // The phrase cut to whole blocks, played in a loop.
 juce::AudioBuffer<float> phraseInput()
 {
-    auto phrase = khost::signals::vocalPhrase (rate);
-    const int length = phrase.getNumSamples() / blockSize * blockSize;
-    juce::AudioBuffer<float> input (channels, length);
-    for (int ch = 0; ch < channels; ++ch)
+    auto phrase = khost::signals::vocalPhrase (kelvobench::rate);
+    const int length = phrase.getNumSamples() / kelvobench::blockSize * kelvobench::blockSize;
+    juce::AudioBuffer<float> input (phrase.getNumChannels(), length);
+    for (int ch = 0; ch < input.getNumChannels(); ++ch)
         input.copyFrom (ch, 0, phrase, ch, 0, length);
     return input;
 }
@@ -23,7 +21,7 @@ void processBlock (benchmark::State& state)
 {
     static const auto input = phraseInput();
     KelvoVocalsProcessor processor;
-    measure (state, processor, input, (int) state.range (0), (int) state.range (1));
+    kelvobench::renderLoop (state, processor, *processor.apvts.getParameter ("oversampling"), input);
 }
 
 BENCHMARK (processBlock)
@@ -35,5 +33,5 @@ BENCHMARK (processBlock)
 
 int main (int argc, char** argv)
 {
-    return kelvobench::runBenchmarks (argc, argv);
+    return kelvobench::runMain (argc, argv);
 }

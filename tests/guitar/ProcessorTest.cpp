@@ -88,6 +88,7 @@ TEST (GuitarProcessor, SwitchingOversamplingReReportsLatencyAndKeepsTheToneState
 
     const auto riff = khost::signals::guitarRiff (48000.0);
     juce::AudioBuffer<float> a (2, 512), b (2, 512);
+    float chugAtSwitch = 0.0f, steadyChug = 0.0f, makeupAtSwitch = 0.0f, steadyMakeup = 0.0f;
     for (int block = 0; block < 40; ++block)
     {
         if (block == 20)
@@ -103,15 +104,24 @@ TEST (GuitarProcessor, SwitchingOversamplingReReportsLatencyAndKeepsTheToneState
         run (steady, b);
         if (block == 19)
             EXPECT_EQ (switched.getLatencySamples(), 72 + oversamplerLatency (2));
+        if (block == 39)
+        {
+            chugAtSwitch = switched.toneStage.chug.reductionDb;
+            steadyChug = steady.toneStage.chug.reductionDb;
+            makeupAtSwitch = switched.toneStage.bus.autoMakeup.makeup;
+            steadyMakeup = steady.toneStage.bus.autoMakeup.makeup;
+            EXPECT_EQ (switched.toneStage.deHarsh.reductionDb, steady.toneStage.deHarsh.reductionDb);
+        }
     }
+    switched.loadPreset (7); // presets never set the oversampling choice
+    run (switched, a);
     switched.removeListener (&counter);
 
     EXPECT_EQ (counter.latencyChanges, 1);
     EXPECT_EQ (switched.getLatencySamples(), 72 + oversamplerLatency (1));
-    EXPECT_EQ (switched.toneStage.chug.reductionDb, steady.toneStage.chug.reductionDb);
-    EXPECT_EQ (switched.toneStage.deHarsh.reductionDb, steady.toneStage.deHarsh.reductionDb);
-    EXPECT_EQ (switched.toneStage.bus.autoMakeup.makeup, steady.toneStage.bus.autoMakeup.makeup);
-    EXPECT_GT (steady.toneStage.chug.reductionDb + steady.toneStage.bus.reductionDb, 0.0f);
+    EXPECT_EQ (chugAtSwitch, steadyChug);
+    EXPECT_EQ (makeupAtSwitch, steadyMakeup);
+    EXPECT_GT (steadyChug + steady.toneStage.bus.reductionDb, 0.0f);
 }
 
 TEST (GuitarProcessor, DefaultsAtOneXAreAPureDelayOfTheLookAhead)

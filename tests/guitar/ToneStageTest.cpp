@@ -154,6 +154,37 @@ TEST (GuitarChug, ReductionMovesOncePerFrameAfterBothChannels)
     }
 }
 
+// While an amount is off its envelopes hold their values and its reduction is 0; switched on again, it goes on
+// from them.
+TEST (GuitarTone, EnvelopesFreezeWhileTheirAmountIsOff)
+{
+    kgtr::ToneStage stage;
+    stage.prepare (rate);
+    kgtr::ToneStage::Settings on;
+    on.chug = 1.0f;
+    on.deHarsh = 1.0f;
+    auto loud = guitartest::sine (2, 24000, rate, 150.0, 0.5f);
+    process (stage, loud, on);
+    const float chugEnvelope = stage.chug.envelope[0];
+    const float bandEnvelope = stage.deHarsh.bandEnvelope[0];
+    const float fullEnvelope = stage.deHarsh.fullEnvelope[1];
+    ASSERT_GT (chugEnvelope, 0.1f);
+
+    auto quiet = constant (2, 4800, 0.0f);
+    const auto r = process (stage, quiet, {});
+    EXPECT_EQ (r.chugDb, 0.0f);
+    EXPECT_EQ (r.deHarshDb, 0.0f);
+    EXPECT_EQ (stage.chug.reductionDb, 0.0f);
+    EXPECT_EQ (stage.deHarsh.reductionDb, 0.0f);
+    EXPECT_EQ (stage.chug.envelope[0], chugEnvelope);
+    EXPECT_EQ (stage.deHarsh.bandEnvelope[0], bandEnvelope);
+    EXPECT_EQ (stage.deHarsh.fullEnvelope[1], fullEnvelope);
+
+    auto one = constant (2, 1, 0.0f);
+    process (stage, one, on);
+    EXPECT_NEAR (stage.chug.envelope[0], chugEnvelope * (float) std::exp (-1.0 / (rate * 0.040)), 1e-6f);
+}
+
 // The reduction step of the de-harsh on held envelopes (band and full level, dB), with the block's amount.
 TEST (GuitarDeHarsh, ReductionFromTheBandToFullLevels)
 {

@@ -1,3 +1,4 @@
+#include "tools/host/Signals.h"
 #include "vocals/PluginProcessor.h"
 #include "tests/common/EngineTestSupport.h"
 
@@ -189,4 +190,53 @@ TEST (VocalsProcessor, BlockBeforePrepareLongBlocksAndNonFiniteInputAreSafe)
     }
     EXPECT_TRUE (std::isfinite (p.toneStage.deEsser.fullEnvelope[0]));
     EXPECT_TRUE (std::isfinite (p.toneStage.leveller.meanSquare));
+}
+
+TEST (VocalsProcessor, VocalDemoGivesTheDeEsserLevellerAndPushWork)
+{
+    // kelvo-host's demo must exercise the dynamics: with the presets that use them, each meter moves; at Default none.
+    const auto demo = khost::signals::vocalPhrase (48000.0);
+    EXPECT_NEAR (juce::jmax (demo.getMagnitude (0, 0, demo.getNumSamples()), demo.getMagnitude (1, 0, demo.getNumSamples())), 0.708f, 1e-4f);
+    const auto again = khost::signals::vocalPhrase (48000.0);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (std::memcmp (demo.getReadPointer (ch), again.getReadPointer (ch), sizeof (float) * (size_t) demo.getNumSamples()), 0);
+    // A loud opening (to 2.9 s), a soft middle (3.0 to 4.7 s, about 18 dB down) and a loud close (from 4.8 s).
+    auto rmsDb = [&] (double from, double to) {
+        const int a = (int) (from * 48000.0), n = (int) ((to - from) * 48000.0);
+        return juce::Decibels::gainToDecibels (demo.getRMSLevel (0, a, n));
+    };
+    const float middle = rmsDb (3.0, 4.7);
+    EXPECT_GT (rmsDb (0.0, 2.9) - middle, 12.0f);
+    EXPECT_GT (rmsDb (4.8, 6.6) - middle, 12.0f);
+
+    struct Case { int preset; bool busy; };
+    for (auto c : { Case { 0, false }, Case { 1, true }, Case { 2, true }, Case { 7, true } })
+    {
+        SCOPED_TRACE (c.preset);
+        KelvoVocalsProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        p.loadPreset (c.preset);
+        float deEss = 0.0f, control = 0.0f, push = 0.0f;
+        for (int start = 0; start + 512 <= demo.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> b (2, 512);
+            for (int ch = 0; ch < 2; ++ch)
+                b.copyFrom (ch, 0, demo, ch, start, 512);
+            run (p, b);
+            deEss = std::fmax (deEss, p.deEssReduction.exchange (0.0f));
+            control = std::fmax (control, p.controlReduction.exchange (0.0f));
+            push = std::fmax (push, p.compReduction.exchange (0.0f));
+        }
+        for (float reduction : { deEss, control, push })
+        {
+            if (c.busy)
+            {
+                EXPECT_GT (reduction, 2.0f);
+            }
+            else
+            {
+                EXPECT_EQ (reduction, 0.0f);
+            }
+        }
+    }
 }

@@ -10,7 +10,7 @@ namespace signals
 // near -3 dBFS.
 juce::AudioBuffer<float> bassLine (double rate);
 
-// A sung phrase of about 7.5 s: formant-filtered vowels with vibrato, sibilant and plosive noise bursts,
+// A sung phrase of 6.64 s: formant-filtered vowels with vibrato, sibilant and plosive noise bursts,
 // rests, and a loud, a soft (about 18 dB down) and a loud passage; stereo, peaking near -3 dBFS.
 juce::AudioBuffer<float> vocalPhrase (double rate);
 
