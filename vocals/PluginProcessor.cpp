@@ -6,8 +6,10 @@
 KelvoVocalsProcessor::KelvoVocalsProcessor()
     : apvts (*this, nullptr, "KelvoVocals", kvox::createLayout())
 {
-    // Usable rings from the start, so a host that renders before preparing gets audio, not a crash.
+    // Usable rings from the start, so a host that renders before preparing gets audio, not a crash; and the
+    // de-esser's split designed, since a pass-through split would duck the whole signal instead of its highs.
     outputStage.prepare (sampleRate, 2);
+    toneStage.prepare (sampleRate);
 
     for (auto [pointer, id] : { std::pair { &inputParam, "input" }, { &hiCutParam, "hiCut" }, { &loCutParam, "loCut" },
                                 { &lowParam, "low" }, { &lowFreqParam, "lowFreq" }, { &lowShelfParam, "lowShelf" },

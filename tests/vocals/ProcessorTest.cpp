@@ -154,6 +154,30 @@ TEST (VocalsProcessor, MetersFollowTheirBlocksAndMonoRightIsLeft)
     EXPECT_EQ (mono.outputPeakRight.load(), left);
 }
 
+TEST (VocalsProcessor, BlockBeforePrepareDeEssesOnlyTheHighs)
+{
+    // A 300 Hz tone lies far below the de-esser's band: before and after preparation alike it is not reduced.
+    for (bool prepared : { false, true })
+    {
+        KelvoVocalsProcessor p;
+        if (prepared)
+            p.prepareToPlay (44100.0, 512);
+        set (p, "deEss", 1.0f);
+        set (p, "oversampling", 0.0f);
+        for (int k = 0; k < 20; ++k)
+        {
+            juce::AudioBuffer<float> b (2, 512);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    b.setSample (ch, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 300.0f * (float) (512 * k + i) / 44100.0f));
+            run (p, b);
+            if (k == 9)
+                p.deEssReduction.exchange (0.0f); // past the onset of the tone
+        }
+        EXPECT_LT (p.deEssReduction.load(), 0.1f) << prepared;
+    }
+}
+
 TEST (VocalsProcessor, BlockBeforePrepareLongBlocksAndNonFiniteInputAreSafe)
 {
     KelvoVocalsProcessor p;
