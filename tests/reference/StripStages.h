@@ -258,7 +258,6 @@ protected:
     virtual void processTone (juce::AudioBuffer<float>& buffer, const Params& values) = 0;
 
 private:
-
     void updateOversampling (int index);
 
     CutStage cut;
