@@ -1,7 +1,6 @@
 #include "bass/PluginProcessor.h"
 #include "bass/Presets.h"
 #include "tests/common/EngineTestSupport.h"
-#include <gtest/gtest.h>
 
 namespace
 {
@@ -12,14 +11,10 @@ float valueOf (KelvoBassProcessor& p, const char* id)
     return p.apvts.getRawParameterValue (id)->load();
 }
 
-struct GestureCounter : juce::AudioProcessorListener
-{
-    int begins = 0, ends = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begins; }
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ends; }
-};
+using kelvotest::blobOf;
+using kelvotest::GestureCounter;
+using kelvotest::save;
+using kelvotest::xmlText;
 }
 
 TEST (Programs, NamesAndClampedIndexes)
@@ -161,26 +156,12 @@ TEST (State, RejectedBlobsChangeNothing)
 {
     KelvoBassProcessor source;
     source.loadPreset (5);
-    const auto good = save (source);
-    const auto text = xmlText (good);
-
-    juce::MemoryBlock shortBlob (good.getData(), 8);
-    auto otherMagic = good;
-    static_cast<uint8_t*> (otherMagic.getData())[0] = 0x57;
-    auto zeroLength = good;
-    std::memset (static_cast<uint8_t*> (zeroLength.getData()) + 4, 0, 4);
-    auto negativeLength = good;
-    std::memset (static_cast<uint8_t*> (negativeLength.getData()) + 4, 0xff, 4);
-    const auto broken = blobOf (text.substring (0, text.length() / 2));
-    const auto drums = blobOf (text.replace ("KelvoBass", "KelvoDrums"));
-
-    const juce::MemoryBlock* rejected[] = { &shortBlob, &otherMagic, &zeroLength, &negativeLength, &broken, &drums };
-    for (const auto* blob : rejected)
+    for (const auto& blob : kelvotest::damagedBlobs (save (source), "KelvoBass", { "KelvoDrums" }))
     {
         KelvoBassProcessor p;
         p.loadPreset (3);
         const auto before = save (p);
-        p.setStateInformation (blob->getData(), (int) blob->getSize());
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_EQ (p.getCurrentProgram(), 3);
         EXPECT_EQ (save (p), before);
     }

@@ -1,30 +1,16 @@
 #include "bass/PluginProcessor.h"
-#include "dsp/OversamplerBank.h"
 #include "tests/common/EngineTestSupport.h"
-#include <gtest/gtest.h>
-#include <cstring>
 
 namespace
 {
-using namespace kelvotest;
+using kelvotest::LatencyCounter;
+using kelvotest::oversamplerLatency;
+using kelvotest::run;
+using kelvotest::signal;
 
 void setChoice (KelvoBassProcessor& p, const char* id, int index)
 {
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 ((float) index));
-}
-
-void run (KelvoBassProcessor& p, juce::AudioBuffer<float>& b)
-{
-    juce::MidiBuffer midi;
-    p.processBlock (b, midi);
-}
-
-int oversamplerLatency (int factor)
-{
-    juce::dsp::Oversampling<float> os (2, (size_t) factor, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    os.initProcessing (512);
-    return juce::roundToInt (os.getLatencyInSamples());
+    kelvotest::setParameter (p, id, (float) index);
 }
 }
 

@@ -5,10 +5,13 @@
 #include "dsp/Meters.h"
 #include "dsp/SaturateStage.h"
 #include "tests/common/EngineTestSupport.h"
-#include <gtest/gtest.h>
 #include <cmath>
 
-using namespace kelvotest;
+namespace
+{
+using kelvotest::identical;
+using kelvotest::noise;
+}
 
 TEST (CutStage, DefaultsPassAudioBitForBit)
 {

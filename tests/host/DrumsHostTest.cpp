@@ -5,12 +5,9 @@
 
 namespace
 {
-using namespace khosttest;
+using namespace kelvotest::hosting;
 
-const juce::String vst3Bundle = vst3BundleOf (KELVO_DRUMS_VST3_BINARY);
-const juce::String lv2Bundle = lv2BundleOf (KELVO_DRUMS_LV2_BINARY);
-
-const Format formats[] = { { "VST3", vst3Bundle.toRawUTF8() }, { "LV2", lv2Bundle.toRawUTF8() } };
+const Format formats[] = { { "VST3", vst3BundleOf (KELVO_DRUMS_VST3_BINARY) }, { "LV2", lv2BundleOf (KELVO_DRUMS_LV2_BINARY) } };
 
 // The layout's own defaults (an instance then loads the KICK starting point).
 const ParamRow drumsParams[] = {
@@ -37,7 +34,7 @@ const juce::StringArray atRest { "--param", "lowCut=20", "--param", "highCut=220
                                  "--param", "tight=0", "--param", "smooth=0", "--param", "comp=0",
                                  "--param", "drive=0", "--param", "clip=0" };
 
-class DrumsHostTest : public HostTest
+class DrumsHostTest : public BundleTest
 {
 };
 
@@ -51,7 +48,7 @@ TEST_P (DrumsHostTest, InfoListsTheSixteenParametersWithTheirTextsAndOneUnnamedP
     const auto* list = info["parameters"].getArray();
     ASSERT_NE (list, nullptr);
     ASSERT_EQ (list->size(), 16);
-    expectParameterRows (info, drumsParams, (int) std::size (drumsParams), isVst3());
+    expectParameterRows (info, drumsParams, isVst3());
 
     // VST3 lists no program when a plug-in has only one; LV2 shows that one, without a name.
     const auto programs = strings (info["programs"]);
