@@ -746,6 +746,7 @@ TEST_P (ProcessorHarness, ProgramValuesArrivingAfterARestoreDoNotUndoIt)
 
     const auto& params = processor->getParameters();
     int hostMoved = -1;
+    float hostValue = 0.0f;  // 0.123 as the parameter's own steps take it
     for (int i = 0; i < params.size(); ++i)
     {
         if (programValues[(size_t) i] == expected[i]->getValue())
@@ -754,6 +755,7 @@ TEST_P (ProcessorHarness, ProgramValuesArrivingAfterARestoreDoNotUndoIt)
         {
             hostMoved = i;
             params[i]->setValueNotifyingHost (0.123f);
+            hostValue = params[i]->getValue();
         }
         else
         {
@@ -768,7 +770,7 @@ TEST_P (ProcessorHarness, ProgramValuesArrivingAfterARestoreDoNotUndoIt)
     processor->processBlock (block, midi);
 
     for (int i = 0; i < params.size(); ++i)
-        EXPECT_EQ (params[i]->getValue(), i == hostMoved ? 0.123f : expected[i]->getValue()) << params[i]->getName (64);
+        EXPECT_EQ (params[i]->getValue(), i == hostMoved ? hostValue : expected[i]->getValue()) << params[i]->getName (64);
 }
 
 // Blobs that are not a saved state leave the processor exactly as it was.

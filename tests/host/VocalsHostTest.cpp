@@ -100,7 +100,7 @@ TEST_P (VocalsHostTest, VocalDemoRendersFiniteWithinTheCeilingForEveryProgram)
         args.addArray (c.options);
         const auto summary = hostJson (args);
 
-        EXPECT_EQ (summary["input"].toString(), "demo vocal phrase");
+        EXPECT_TRUE (summary["input"].toString().startsWith ("demo vocal phrase")) << summary["input"].toString();  // then the settings
         EXPECT_NEAR ((double) summary["inPeak"], 0.708, 1e-4);
         EXPECT_TRUE ((bool) summary["finite"]);
         EXPECT_LE ((double) summary["outPeak"], limiterCeiling + 1.0e-6);
