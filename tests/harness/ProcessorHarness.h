@@ -31,6 +31,10 @@ struct ProcessorVariant
     // Brings a fresh processor to settings where it is close to a pure delay, for the latency and silence checks.
     // Empty when the defaults already are.
     std::function<void (juce::AudioProcessor&)> makeNearlyLinear;
+
+    // Every factory starting point (programs; drums: drum presets), for checks that must hold on each.
+    int numPresets = 0;
+    std::function<void (juce::AudioProcessor&, int)> loadPreset;
 };
 
 inline void PrintTo (const ProcessorVariant& variant, std::ostream* os) { *os << variant.name; }
