@@ -105,12 +105,29 @@ std::vector<float> dcFreeBassPeriod (double rate)
     return samples;
 }
 
-double meanOf (const std::vector<float>& samples, size_t from)
+double meanOf (const std::vector<float>& samples)
 {
     double sum = 0.0;
-    for (size_t i = from; i < samples.size(); ++i)
-        sum += samples[i];
-    return sum / (double) (samples.size() - from);
+    for (float x : samples)
+        sum += x;
+    return sum / (double) samples.size();
+}
+
+// Runs fn on a fresh stereo processor for each factory preset at each oversampling choice, prepared at `rate`.
+template <typename Fn>
+void forEveryPresetAndChoice (const ProcessorVariant& variant, double rate, Fn&& fn)
+{
+    ASSERT_GT (variant.numPresets, 0);
+    for (int preset = 0; preset < variant.numPresets; ++preset)
+        for (int choice = 0; choice < variant.oversamplingChoices; ++choice)
+        {
+            SCOPED_TRACE ("preset " + std::to_string (preset) + ", oversampling choice " + std::to_string (choice));
+            auto processor = makeProcessor (variant, 2);
+            loadPreset (*processor, variant, preset);
+            chooseOversampling (*processor, variant, choice);
+            prepare (*processor, rate, 512);
+            fn (*processor);
+        }
 }
 
 // Every parameter to a random normalised value, the ends of the range included now and then.
@@ -631,32 +648,23 @@ TEST_P (ProcessorHarness, EveryPresetGivesSilenceForSilenceOnceSettled)
 {
     const auto& variant = GetParam();
     constexpr double rate = 48000.0;
-    ASSERT_GT (variant.numPresets, 0);
 
-    for (int preset = 0; preset < variant.numPresets; ++preset)
-        for (int choice = 0; choice < variant.oversamplingChoices; ++choice)
-        {
-            SCOPED_TRACE ("preset " + std::to_string (preset) + ", oversampling choice " + std::to_string (choice));
-            auto processor = makeProcessor (variant, 2);
-            loadPreset (*processor, variant, preset);
-            chooseOversampling (*processor, variant, choice);
-            prepare (*processor, rate, 512);
+    forEveryPresetAndChoice (variant, rate, [&] (juce::AudioProcessor& processor) {
+        Runner runner (processor, rate, variant.limiterCeiling);
+        runner.runFor ((int) rate, { 512 });
+        runner.resetPeak();
+        runner.runFor ((int) (0.25 * rate), { 512 });
+        EXPECT_LE (runner.peak(), 1.0e-6f) << "from the start";
 
-            Runner runner (*processor, rate, variant.limiterCeiling);
-            runner.runFor ((int) rate, { 512 });
-            runner.resetPeak();
-            runner.runFor ((int) (0.25 * rate), { 512 });
-            EXPECT_LE (runner.peak(), 1.0e-6f) << "from the start";
-
-            runner.feed (Stimulus::bassLine);
-            runner.runFor ((int) (0.5 * rate), { 512 });
-            runner.feed (Stimulus::silence);
-            runner.runFor ((int) rate, { 512 });
-            runner.resetPeak();
-            runner.runFor ((int) (0.25 * rate), { 512 });
-            EXPECT_LE (runner.peak(), 1.0e-5f) << "after a bass line";
-            EXPECT_CLEAN (runner);
-        }
+        runner.feed (Stimulus::bassLine);
+        runner.runFor ((int) (0.5 * rate), { 512 });
+        runner.feed (Stimulus::silence);
+        runner.runFor ((int) rate, { 512 });
+        runner.resetPeak();
+        runner.runFor ((int) (0.25 * rate), { 512 });
+        EXPECT_LE (runner.peak(), 1.0e-5f) << "after a bass line";
+        EXPECT_CLEAN (runner);
+    });
 }
 
 // Every factory preset at every oversampling choice, fed a bass line without DC: the output, once settled, holds
@@ -668,26 +676,17 @@ TEST_P (ProcessorHarness, EveryPresetKeepsDcOutOfTheOutput)
     constexpr double rate = 48000.0;
     constexpr double limit = 1.0e-3;
     const auto period = dcFreeBassPeriod (rate);
-    ASSERT_GT (variant.numPresets, 0);
 
-    for (int preset = 0; preset < variant.numPresets; ++preset)
-        for (int choice = 0; choice < variant.oversamplingChoices; ++choice)
-        {
-            SCOPED_TRACE ("preset " + std::to_string (preset) + ", oversampling choice " + std::to_string (choice));
-            auto processor = makeProcessor (variant, 2);
-            loadPreset (*processor, variant, preset);
-            chooseOversampling (*processor, variant, choice);
-            prepare (*processor, rate, 512);
-
-            Runner runner (*processor, rate, variant.limiterCeiling);
-            runner.feedLooped (period);
-            runner.runFor ((int) period.size(), { 512 });  // settling
-            runner.keepOutput (true, period.size());
-            runner.runFor ((int) period.size(), { 512 });
-            EXPECT_CLEAN (runner);
-            for (int ch = 0; ch < runner.numChannels(); ++ch)
-                EXPECT_LT (std::abs (meanOf (runner.output (ch), 0)), limit) << "channel " << ch;
-        }
+    forEveryPresetAndChoice (variant, rate, [&] (juce::AudioProcessor& processor) {
+        Runner runner (processor, rate, variant.limiterCeiling);
+        runner.feedLooped (period);
+        runner.runFor ((int) period.size(), { 512 });  // settling
+        runner.keepOutput (true, period.size());
+        runner.runFor ((int) period.size(), { 512 });
+        EXPECT_CLEAN (runner);
+        for (int ch = 0; ch < runner.numChannels(); ++ch)
+            EXPECT_LT (std::abs (meanOf (runner.output (ch))), limit) << "channel " << ch;
+    });
 }
 
 // The measured delay of an impulse equals the reported latency for every oversampling choice, both when the
