@@ -325,6 +325,20 @@ private:
 #define EXPECT_CLEAN(runner) EXPECT_EQ ((runner).failure(), "")
 #define EXPECT_NO_HEAP(runner) EXPECT_EQ ((runner).heapCallCount(), 0) << (runner).heapStack()
 
+// A quarter of a second of bass line, a second of silence to settle, then a quarter of a second of silence
+// that must come out (nearly) silent.
+void expectSilenceAfterBassLine (Runner& runner, double rate)
+{
+    runner.feed (Stimulus::bassLine);
+    runner.runFor ((int) (0.25 * rate), { 512 });
+    runner.feed (Stimulus::silence);
+    runner.runFor ((int) rate, { 512 });
+    runner.resetPeak();
+    runner.runFor ((int) (0.25 * rate), { 512 });
+    EXPECT_LE (runner.peak(), 1.0e-5f) << "after a bass line";
+    EXPECT_CLEAN (runner);
+}
+
 // Delay of an impulse response in samples, taken as its phase delay at a low frequency (0.002 of the rate),
 // which is what an oversampler reports as its latency. The largest sample alone is not enough: a half-band IIR
 // spreads the impulse and its largest sample comes a sample after its latency. The coarse peak position only
@@ -617,14 +631,7 @@ TEST_P (ProcessorHarness, SilenceInGivesSilenceOut)
         runner.runFor ((int) rate, { 512 });
         EXPECT_LE (runner.peak(), 1.0e-6f) << "from the start";
 
-        runner.feed (Stimulus::bassLine);
-        runner.runFor ((int) (0.25 * rate), { 512 });
-        runner.feed (Stimulus::silence);
-        runner.runFor ((int) rate, { 512 });
-        runner.resetPeak();
-        runner.runFor ((int) (0.25 * rate), { 512 });
-        EXPECT_LE (runner.peak(), 1.0e-5f) << "after a bass line";
-        EXPECT_CLEAN (runner);
+        expectSilenceAfterBassLine (runner, rate);
     };
 
     for (int channels : channelCounts)
@@ -656,14 +663,7 @@ TEST_P (ProcessorHarness, EveryPresetGivesSilenceForSilenceOnceSettled)
         runner.runFor ((int) (0.25 * rate), { 512 });
         EXPECT_LE (runner.peak(), 1.0e-6f) << "from the start";
 
-        runner.feed (Stimulus::bassLine);
-        runner.runFor ((int) (0.5 * rate), { 512 });
-        runner.feed (Stimulus::silence);
-        runner.runFor ((int) rate, { 512 });
-        runner.resetPeak();
-        runner.runFor ((int) (0.25 * rate), { 512 });
-        EXPECT_LE (runner.peak(), 1.0e-5f) << "after a bass line";
-        EXPECT_CLEAN (runner);
+        expectSilenceAfterBassLine (runner, rate);
     });
 }
 
