@@ -1,6 +1,7 @@
 #include "bass/AmpStage.h"
 #include "bass/ToneStage.h"
 #include "dsp/CutStage.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/Limiter.h"
 #include "dsp/Meters.h"
 #include "dsp/SaturateStage.h"
@@ -24,6 +25,144 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
 {
     return std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) == 0;
 }
+
+// A 100 Hz pulse without DC whose peaks differ (+0.8 for an eighth of the period, a small negative value for the
+// rest): any curve squeezes the tall peak more than the flat part and so makes DC from it. `scale` is applied to
+// channel 1, so the channels differ.
+juce::AudioBuffer<float> unequalPeaks (double rate, int samples, float scale = -0.5f)
+{
+    const int period = juce::roundToInt (rate / 100.0);
+    const int high = period / 8;
+    const float low = -0.8f * (float) high / (float) (period - high);
+    juce::AudioBuffer<float> b (2, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        const float x = i % period < high ? 0.8f : low;
+        b.setSample (0, i, x);
+        b.setSample (1, i, scale * x);
+    }
+    return b;
+}
+
+// Mean of a channel over its last `samples` samples.
+double tailMean (const juce::AudioBuffer<float>& b, int channel, int samples)
+{
+    double sum = 0.0;
+    for (int i = b.getNumSamples() - samples; i < b.getNumSamples(); ++i)
+        sum += b.getSample (channel, i);
+    return sum / samples;
+}
+
+// A shaper's DC blocker at work: a pulse with unequal peaks comes out without DC (tail mean within `tolerance`);
+// turned off, the stage leaves the blocker's state as it was; re-rated, the blocker starts afresh at the new rate.
+// `process (block, on)` runs the stage on a block with its amount at 1 or 0.
+template <typename Stage, typename Process>
+void expectDcBlockedHeldAndCleared (Stage& stage, double rate, double tolerance, Process&& process)
+{
+    stage.prepare (rate);
+    auto b = unequalPeaks (rate, (int) rate);
+    juce::dsp::AudioBlock<float> block (b);
+    process (block, true);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LT (std::abs (tailMean (b, ch, (int) rate / 2)), tolerance) << "channel " << ch;
+
+    // Down to 0: the ramp runs out in the first block, the next one is skipped.
+    auto ramp = unequalPeaks (rate, 4000);
+    juce::dsp::AudioBlock<float> rampBlock (ramp);
+    process (rampBlock, false);
+    const auto held = stage.dcBlocker;
+    auto off = unequalPeaks (rate, 64);
+    juce::dsp::AudioBlock<float> offBlock (off);
+    process (offBlock, false);
+    EXPECT_EQ (held.x1, stage.dcBlocker.x1);
+    EXPECT_EQ (held.y1, stage.dcBlocker.y1);
+
+    stage.prepare (2.0 * rate);
+    EXPECT_FLOAT_EQ (stage.dcBlocker.r, (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / (2.0 * rate)));
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (stage.dcBlocker.x1[(size_t) ch] + stage.dcBlocker.y1[(size_t) ch], 0.0f);
+}
+}
+
+
+TEST (DcBlocker, FiveHertzAtTheShapersRate)
+{
+    for (double rate : { 44100.0, 48000.0, 352800.0 })
+    {
+        kbass::DcBlocker dc;
+        dc.prepare (rate);
+        EXPECT_FLOAT_EQ (dc.r, (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / rate)) << rate;
+
+        // The lowest bass notes keep their level: E1 (41.2 Hz) loses 0.064 dB, the fifth string's B0 (30.9 Hz) 0.11.
+        struct Note { double hz, lossDb; };
+        for (auto note : { Note { 41.2, 0.064 }, Note { 30.9, 0.112 } })
+        {
+            kbass::DcBlocker fresh;
+            fresh.prepare (rate);
+            const int n = (int) rate * 2;
+            double in = 0.0, out = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = std::sin (2.0f * juce::MathConstants<float>::pi * (float) (note.hz * i / rate));
+                const float y = fresh.process (x, 0);
+                if (i >= n / 2)
+                {
+                    in += (double) x * x;
+                    out += (double) y * y;
+                }
+            }
+            EXPECT_NEAR (10.0 * std::log10 (out / in), -note.lossDb, 0.01) << rate << " Hz, note " << note.hz;
+        }
+    }
+
+    kbass::DcBlocker dc;
+    dc.prepare (48000.0);
+    EXPECT_EQ (dc.process (0.5f, 0), 0.5f);  // a step comes through at once, then decays
+    float y = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+        y = dc.process (0.5f, 0);
+    EXPECT_LT (std::abs (y), 1.0e-6f);
+    EXPECT_EQ (dc.process (0.25f, 1), 0.25f) << "each channel has its own state";
+    EXPECT_EQ (dc.process (0.25f, kbass::DcBlocker::maxChannels), 0.25f);
+}
+
+// The curves' DC is taken out before anything mixes the shaped signal: FUZZ's offset of -0.125 on silence, and
+// the DC every curve makes from a waveform with unequal peaks.
+TEST (AmpStage, CurveDcIsBlockedClearedOnReRatingAndHeldWhileOff)
+{
+    constexpr double rate = 88200.0;
+    for (int type = 0; type < 5; ++type)
+    {
+        SCOPED_TRACE ("amp type " + std::to_string (type));
+        kbass::AmpStage amp;
+        kbass::Settings s;
+        s.ampType = type;
+        s.input = 0.5f;
+        expectDcBlockedHeldAndCleared (amp, rate, 2.0e-4, [&] (juce::dsp::AudioBlock<float>& block, bool on) {
+            s.ampMix = on ? 1.0f : 0.0f;
+            amp.process (block, s);
+        });
+
+        amp.prepare (rate);
+        s.ampMix = 1.0f;
+        juce::AudioBuffer<float> silence (2, (int) rate);
+        silence.clear();
+        juce::dsp::AudioBlock<float> quiet (silence);
+        amp.process (quiet, s);
+        EXPECT_LT (std::abs (silence.getSample (0, (int) rate - 1)), 1.0e-6f) << "silence";
+    }
+}
+
+TEST (SaturateStage, CurveDcIsBlockedClearedOnReRatingAndHeldWhileOff)
+{
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (mode));
+        kbass::SaturateStage sat;
+        expectDcBlockedHeldAndCleared (sat, 96000.0, 1.0e-4, [&] (juce::dsp::AudioBlock<float>& block, bool on) {
+            sat.process (block, on ? 1.0f : 0.0f, mode);
+        });
+    }
 }
 
 TEST (CutStage, DefaultsPassAudioBitForBit)
