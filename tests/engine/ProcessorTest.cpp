@@ -28,13 +28,6 @@ void run (KelvoBassProcessor& p, juce::AudioBuffer<float>& b)
     p.processBlock (b, midi);
 }
 
-int oversamplerLatency (int factor)
-{
-    juce::dsp::Oversampling<float> os (2, (size_t) factor, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    os.initProcessing (512);
-    return juce::roundToInt (os.getLatencyInSamples());
-}
-
 juce::AudioBuffer<float> signal (int channels, int samples, float level)
 {
     juce::AudioBuffer<float> b (channels, samples);
@@ -45,20 +38,18 @@ juce::AudioBuffer<float> signal (int channels, int samples, float level)
 }
 }
 
+// Look-ahead plus both oversamplers' whole-sample latencies, as hosts see them, for 1X to 8X.
 TEST (Processor, LatencyRule)
 {
-    struct Case { double rate; int lookahead; };
-    for (auto c : { Case { 44100.0, 66 }, Case { 48000.0, 72 } })
-    {
+    struct Case { double rate; int latency[4]; };
+    for (auto c : { Case { 44100.0, { 66, 74, 78, 78 } }, Case { 48000.0, { 72, 80, 84, 84 } } })
         for (int i = 0; i < 4; ++i)
         {
             KelvoBassProcessor p;
             setChoice (p, "oversampling", i);
             p.prepareToPlay (c.rate, 512);
-            const int expected = c.lookahead + (i == 0 ? 0 : 2 * oversamplerLatency (i));
-            EXPECT_EQ (p.getLatencySamples(), expected) << c.rate << " " << i;
+            EXPECT_EQ (p.getLatencySamples(), c.latency[i]) << c.rate << " Hz, choice " << i;
         }
-    }
 }
 
 TEST (Processor, OversamplingSwitchAtNextBlockRestartsOnlyAmpAndSaturation)
