@@ -14,20 +14,18 @@ void setChoice (KelvoBassProcessor& p, const char* id, int index)
 }
 }
 
+// Look-ahead plus both oversamplers' whole-sample latencies, as hosts see them, for 1X to 8X.
 TEST (Processor, LatencyRule)
 {
-    struct Case { double rate; int lookahead; };
-    for (auto c : { Case { 44100.0, 66 }, Case { 48000.0, 72 } })
-    {
+    struct Case { double rate; int latency[4]; };
+    for (auto c : { Case { 44100.0, { 66, 74, 78, 78 } }, Case { 48000.0, { 72, 80, 84, 84 } } })
         for (int i = 0; i < 4; ++i)
         {
             KelvoBassProcessor p;
             setChoice (p, "oversampling", i);
             p.prepareToPlay (c.rate, 512);
-            const int expected = c.lookahead + (i == 0 ? 0 : 2 * oversamplerLatency (i));
-            EXPECT_EQ (p.getLatencySamples(), expected) << c.rate << " " << i;
+            EXPECT_EQ (p.getLatencySamples(), c.latency[i]) << c.rate << " Hz, choice " << i;
         }
-    }
 }
 
 TEST (Processor, OversamplingSwitchAtNextBlockRestartsOnlyAmpAndSaturation)
