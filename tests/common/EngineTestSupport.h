@@ -58,6 +58,42 @@ inline juce::MemoryBlock blobOf (const juce::String& xml)
     return m;
 }
 
+// Checks a saved-state blob's framing (the magic, the text's length, the closing NUL) and that its text is one
+// line opening with `start`; returns the text.
+inline juce::String expectFramedState (const juce::MemoryBlock& m, const juce::String& start)
+{
+    const auto* bytes = static_cast<const uint8_t*> (m.getData());
+    if (m.getSize() <= 9u)
+    {
+        ADD_FAILURE() << "a blob of " << m.getSize() << " bytes";
+        return {};
+    }
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (uint32_t) m.getSize() - 9);
+    EXPECT_EQ (bytes[m.getSize() - 1], 0);
+    const auto text = xmlText (m);
+    EXPECT_TRUE (text.startsWith (start)) << text;
+    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    return text;
+}
+
+// Mono to mono and stereo to stereo are accepted; mixed counts and surround are not.
+inline void expectMonoOrStereoInOutOnly (juce::AudioProcessor& p)
+{
+    using CS = juce::AudioChannelSet;
+    auto layout = [] (CS in, CS out) {
+        juce::AudioProcessor::BusesLayout l;
+        l.inputBuses.add (in);
+        l.outputBuses.add (out);
+        return l;
+    };
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::mono())));
+    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::stereo(), CS::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::stereo())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::stereo(), CS::mono())));
+    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::create5point1(), CS::create5point1())));
+}
+
 // Blobs a processor must ignore, made from one of its own: cut short, another magic, a zero and a negative
 // length, broken XML, and the same XML under each of the other root tags given.
 inline std::vector<juce::MemoryBlock> damagedBlobs (const juce::MemoryBlock& good, const juce::String& rootTag,

@@ -108,18 +108,7 @@ TEST (Processor, MetersHoldTheMaximumUntilTaken)
 TEST (Processor, BusLayouts)
 {
     KelvoBassProcessor p;
-    using CS = juce::AudioChannelSet;
-    auto layout = [] (CS in, CS out) {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    };
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::mono())));
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::stereo(), CS::stereo())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::stereo())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::stereo(), CS::mono())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::create5point1(), CS::create5point1())));
+    kelvotest::expectMonoOrStereoInOutOnly (p);
 }
 
 TEST (Processor, IdentityAndTrivialOverrides)

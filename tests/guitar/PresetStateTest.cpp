@@ -3,6 +3,7 @@
 using guitartest::set;
 using guitartest::valueOf;
 using kelvotest::blobOf;
+using kelvotest::expectFramedState;
 using kelvotest::save;
 using kelvotest::xmlText;
 
@@ -126,16 +127,7 @@ TEST (GuitarState, BlobCarriesRootPresetAndEighteenParameters)
 {
     KelvoGuitarsProcessor p;
     p.loadPreset (5);
-    const auto m = save (p);
-    const auto* bytes = static_cast<const uint8_t*> (m.getData());
-    ASSERT_GT (m.getSize(), 9u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (uint32_t) m.getSize() - 9);
-    EXPECT_EQ (bytes[m.getSize() - 1], 0);
-
-    const auto text = xmlText (m);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KelvoGuitars "));
-    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    const auto text = expectFramedState (save (p), "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KelvoGuitars ");
     auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("preset", -1), 5);

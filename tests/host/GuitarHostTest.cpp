@@ -59,16 +59,7 @@ TEST_P (GuitarHostTest, LatencyIsTheLookAheadPlusOneSaturationOversampler)
 
 TEST_P (GuitarHostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
 {
-    const auto result = hostJson ({ "state", bundle(), "--json" });
-    EXPECT_TRUE ((bool) result["identical"]);
-    EXPECT_EQ ((int) result["parameters"], 18);
-    EXPECT_GE ((int) result["restoredAwayFromDefault"], 15);
-    const auto* bad = result["bad"].getArray();
-    ASSERT_NE (bad, nullptr);
-    EXPECT_GE (bad->size(), 9);
-    for (auto& b : *bad)
-        EXPECT_TRUE ((bool) b["passed"]) << b["blob"].toString().toStdString();
-    EXPECT_TRUE ((bool) result["passed"]);
+    expectStateRoundTrip (bundle(), 18, 15);
 }
 
 TEST_P (GuitarHostTest, GuitarDemoRendersFiniteWithinTheCeilingForEveryProgram)
@@ -84,24 +75,10 @@ TEST_P (GuitarHostTest, GuitarDemoRendersFiniteWithinTheCeilingForEveryProgram)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name.toStdString());
-        const auto out = scratch ("guitar-demo.wav");
-        out.deleteFile();
-        juce::StringArray args { "render", bundle(), out.getFullPathName(), "--json" };
-        args.addArray (c.options);
-        const auto summary = hostJson (args);
-
+        const auto summary = renderDemo (bundle(), scratch ("guitar-demo.wav"), c.options, limiterCeiling + 1.0e-6, 0.01);
         EXPECT_TRUE (summary["input"].toString().startsWith ("demo guitar riff")) << summary["input"].toString();  // then the settings
         EXPECT_NEAR ((double) summary["inPeak"], 0.708, 1e-4);
-        EXPECT_TRUE ((bool) summary["finite"]);
-        EXPECT_LE ((double) summary["outPeak"], limiterCeiling + 1.0e-6);
-        EXPECT_GT ((double) summary["outRms"], 0.01);
         EXPECT_EQ ((int) summary["samples"], riffSamples);
-
-        int channels = 0, samples = 0;
-        const float peak = filePeak (out, channels, samples);
-        EXPECT_EQ (channels, 2);
-        EXPECT_EQ (samples, riffSamples);
-        EXPECT_NEAR (peak, (double) summary["outPeak"], 1.0e-6);
     }
 }
 

@@ -139,23 +139,8 @@ TEST_P (HostTest, DemoRendersFiniteAndWithinTheLimiterCeiling)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name + c.options.joinIntoString (" ").toStdString());
-        const auto out = scratch ("demo.wav");
-        out.deleteFile();
-        juce::StringArray args { "render", bundle(), out.getFullPathName(), "--json" };
-        args.addArray (c.options);
-        const auto summary = hostJson (args);
-
-        EXPECT_TRUE ((bool) summary["finite"]);
-        EXPECT_LE ((double) summary["outPeak"], limiterCeiling + 1.0e-6);
-        EXPECT_GT ((double) summary["outRms"], 0.01);
+        const auto summary = renderDemo (bundle(), scratch ("demo.wav"), c.options, limiterCeiling + 1.0e-6, 0.01);
         EXPECT_EQ ((int) summary["samples"], 8 * 48000);
-
-        int channels = 0, samples = 0;
-        const float peak = filePeak (out, channels, samples);
-        EXPECT_EQ (channels, 2);
-        EXPECT_EQ (samples, 8 * 48000);
-        EXPECT_LE (peak, limiterCeiling + 1.0e-6);
-        EXPECT_NEAR (peak, (double) summary["outPeak"], 1.0e-6);
     }
 }
 

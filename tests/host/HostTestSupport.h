@@ -216,4 +216,41 @@ inline void expectLatencyRows (const juce::String& bundle, int banks)
         EXPECT_NEAR ((double) row["delay"], (double) (int) row["reported"], 0.25);
     }
 }
+// kelvo-host's state check: the blob comes back byte for byte, its `parameters` parameters counted, at least
+// `awayFromDefault` of them restored to values other than their defaults, and every bad blob changes nothing.
+inline void expectStateRoundTrip (const juce::String& bundle, int parameters, int awayFromDefault)
+{
+    const auto result = hostJson ({ "state", bundle, "--json" });
+    EXPECT_TRUE ((bool) result["identical"]);
+    EXPECT_EQ ((int) result["parameters"], parameters);
+    EXPECT_GE ((int) result["restoredAwayFromDefault"], awayFromDefault);
+    const auto* bad = result["bad"].getArray();
+    ASSERT_NE (bad, nullptr);
+    EXPECT_GE (bad->size(), 9);
+    for (auto& b : *bad)
+        EXPECT_TRUE ((bool) b["passed"]) << b["blob"].toString();
+    EXPECT_TRUE ((bool) result["passed"]);
+}
+
+// Renders the plug-in's demo into `out` with the options and returns kelvo-host's summary, having checked that the
+// render is finite, not silent (RMS above minRms) and within `ceiling`, and that the file holds what the summary
+// says: two channels, its sample count and its peak.
+inline juce::var renderDemo (const juce::String& bundle, const juce::File& out, const juce::StringArray& options,
+                             double ceiling, double minRms)
+{
+    out.deleteFile();
+    juce::StringArray args { "render", bundle, out.getFullPathName(), "--json" };
+    args.addArray (options);
+    const auto summary = hostJson (args);
+    EXPECT_TRUE ((bool) summary["finite"]);
+    EXPECT_GT ((double) summary["outRms"], minRms);
+    EXPECT_LE ((double) summary["outPeak"], ceiling);
+
+    int channels = 0, samples = 0;
+    const float peak = filePeak (out, channels, samples);
+    EXPECT_EQ (channels, 2);
+    EXPECT_EQ (samples, (int) summary["samples"]);
+    EXPECT_NEAR (peak, (double) summary["outPeak"], 1.0e-6);
+    return summary;
+}
 }

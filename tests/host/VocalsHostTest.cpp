@@ -69,16 +69,7 @@ TEST_P (VocalsHostTest, LatencyIsTheLookAheadPlusOneSaturationOversampler)
 
 TEST_P (VocalsHostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
 {
-    const auto result = hostJson ({ "state", bundle(), "--json" });
-    EXPECT_TRUE ((bool) result["identical"]);
-    EXPECT_EQ ((int) result["parameters"], 19);
-    EXPECT_GE ((int) result["restoredAwayFromDefault"], 15);
-    const auto* bad = result["bad"].getArray();
-    ASSERT_NE (bad, nullptr);
-    EXPECT_GE (bad->size(), 9);
-    for (auto& b : *bad)
-        EXPECT_TRUE ((bool) b["passed"]) << b["blob"].toString().toStdString();
-    EXPECT_TRUE ((bool) result["passed"]);
+    expectStateRoundTrip (bundle(), 19, 15);
 }
 
 TEST_P (VocalsHostTest, VocalDemoRendersFiniteWithinTheCeilingForEveryProgram)
@@ -94,24 +85,10 @@ TEST_P (VocalsHostTest, VocalDemoRendersFiniteWithinTheCeilingForEveryProgram)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name.toStdString());
-        const auto out = scratch ("vocal-demo.wav");
-        out.deleteFile();
-        juce::StringArray args { "render", bundle(), out.getFullPathName(), "--json" };
-        args.addArray (c.options);
-        const auto summary = hostJson (args);
-
+        const auto summary = renderDemo (bundle(), scratch ("vocal-demo.wav"), c.options, limiterCeiling + 1.0e-6, 0.02);
         EXPECT_TRUE (summary["input"].toString().startsWith ("demo vocal phrase")) << summary["input"].toString();  // then the settings
         EXPECT_NEAR ((double) summary["inPeak"], 0.708, 1e-4);
-        EXPECT_TRUE ((bool) summary["finite"]);
-        EXPECT_LE ((double) summary["outPeak"], limiterCeiling + 1.0e-6);
-        EXPECT_GT ((double) summary["outRms"], 0.02);
         EXPECT_EQ ((int) summary["samples"], phraseSamples);
-
-        int channels = 0, samples = 0;
-        const float peak = filePeak (out, channels, samples);
-        EXPECT_EQ (channels, 2);
-        EXPECT_EQ (samples, phraseSamples);
-        EXPECT_NEAR (peak, (double) summary["outPeak"], 1.0e-6);
     }
 }
 

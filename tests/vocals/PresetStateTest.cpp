@@ -14,6 +14,7 @@ void set (KelvoVocalsProcessor& p, const char* id, float value)
 }
 
 using kelvotest::blobOf;
+using kelvotest::expectFramedState;
 using kelvotest::GestureCounter;
 using kelvotest::save;
 using kelvotest::xmlText;
@@ -121,13 +122,7 @@ TEST (VocalsState, BlobLayoutAndRoundTrip)
     set (a, "oversampling", 3);
     const auto first = save (a);
 
-    const auto* bytes = static_cast<const uint8_t*> (first.getData());
-    ASSERT_GT (first.getSize(), 9u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (uint32_t) first.getSize() - 9);
-    EXPECT_EQ (bytes[first.getSize() - 1], 0);
-    const auto text = xmlText (first);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KelvoVocals "));
+    const auto text = expectFramedState (first, "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KelvoVocals ");
     auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getIntAttribute ("preset", -1), 5);
