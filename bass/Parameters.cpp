@@ -1,6 +1,5 @@
 #include "Parameters.h"
-#include "dsp/ParameterFactory.h"
-#include "dsp/ValueText.h"
+#include "dsp/ParameterKinds.h"
 
 namespace kbass
 {
@@ -16,41 +15,27 @@ const juce::StringArray& satModeNames()
     return names;
 }
 
-const juce::StringArray& oversamplingNames()
-{
-    static const juce::StringArray names { "1X", "2X", "4X", "8X" };
-    return names;
-}
-
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {
     using namespace params;
-    const auto frequency = attributes ("Hz", hzToText);
-    const auto gain = attributes ("dB", dbToText);
-    const auto amount = Attributes().withStringFromValueFunction (percentToText);
-
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (choiceParam ("ampType", "Amp Type", ampNames(), 0),
-                floatParam ("input", "Amp Gain", range (0.0f, 1.0f, 0.001f), 0.3f, amount),
-                floatParam ("ampMix", "Amp Mix", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
-                floatParam ("hiCut", "Hi Cut", centredRange (1000.0f, 20000.0f, 1.0f, 6000.0f), 20000.0f, attributes ("Hz", hiCutToText)),
-                floatParam ("loCut", "Lo Cut", centredRange (20.0f, 300.0f, 1.0f, 60.0f), 20.0f, attributes ("Hz", loCutToText)),
-                floatParam ("low", "Low", range (-12.0f, 12.0f, 0.1f), 0.0f, gain),
-                floatParam ("lowFreq", "Low Freq", centredRange (40.0f, 250.0f, 1.0f, 100.0f), 100.0f, frequency),
-                floatParam ("lowComp", "Low Comp", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
-                floatParam ("lowMid", "Low Mid", range (-12.0f, 12.0f, 0.1f), 0.0f, gain),
-                floatParam ("lowMidFreq", "Low Mid Freq", centredRange (150.0f, 1200.0f, 1.0f, 400.0f), 400.0f, frequency),
-                floatParam ("lowMidComp", "Low Mid Comp", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
-                floatParam ("mid", "Mid", range (-12.0f, 12.0f, 0.1f), 0.0f, gain),
-                floatParam ("midTone", "Mid Tone", centredRange (400.0f, 3000.0f, 1.0f, 1100.0f), 1000.0f, frequency),
+                floatParam ("input", "Amp Gain", range (0.0f, 1.0f, 0.001f), 0.3f, amount()),
+                floatParam ("ampMix", "Amp Mix", range (0.0f, 1.0f, 0.001f), 0.0f, amount()),
+                floatParam ("hiCut", "Hi Cut", centredRange (1000.0f, 20000.0f, 1.0f, 6000.0f), 20000.0f, hiCut()),
+                floatParam ("loCut", "Lo Cut", centredRange (20.0f, 300.0f, 1.0f, 60.0f), 20.0f, loCut()),
+                floatParam ("low", "Low", range (-12.0f, 12.0f, 0.1f), 0.0f, gain()),
+                floatParam ("lowFreq", "Low Freq", centredRange (40.0f, 250.0f, 1.0f, 100.0f), 100.0f, frequency()),
+                floatParam ("lowComp", "Low Comp", range (0.0f, 1.0f, 0.001f), 0.0f, amount()),
+                floatParam ("lowMid", "Low Mid", range (-12.0f, 12.0f, 0.1f), 0.0f, gain()),
+                floatParam ("lowMidFreq", "Low Mid Freq", centredRange (150.0f, 1200.0f, 1.0f, 400.0f), 400.0f, frequency()),
+                floatParam ("lowMidComp", "Low Mid Comp", range (0.0f, 1.0f, 0.001f), 0.0f, amount()),
+                floatParam ("mid", "Mid", range (-12.0f, 12.0f, 0.1f), 0.0f, gain()),
+                floatParam ("midTone", "Mid Tone", centredRange (400.0f, 3000.0f, 1.0f, 1100.0f), 1000.0f, frequency()),
                 boolParam ("bright", "Bright", false),
-                floatParam ("compress", "Compress", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
-                floatParam ("enhance", "Enhance", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
-                floatParam ("saturate", "Saturate", range (0.0f, 1.0f, 0.001f), 0.0f, amount),
-                choiceParam ("satMode", "Saturate Mode", satModeNames(), 0),
-                floatParam ("output", "Output", range (-24.0f, 12.0f, 0.1f), 0.0f, gain),
-                floatParam ("limit", "Limit", range (0.0f, 12.0f, 0.1f), 0.0f, attributes ("dB", limitToText)),
-                choiceParam ("oversampling", "Oversampling", oversamplingNames(), 2));
+                floatParam ("compress", "Compress", range (0.0f, 1.0f, 0.001f), 0.0f, amount()),
+                floatParam ("enhance", "Enhance", range (0.0f, 1.0f, 0.001f), 0.0f, amount()));
+    addSaturationAndOutput (layout, satModeNames());
     return layout;
 }
 }

@@ -1,12 +1,11 @@
 #pragma once
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "dsp/ParameterKinds.h"
 
 // The fixed parameter set of KELVO BASS. The IDs are stored in every saved project: never change them.
 namespace kbass
 {
 const juce::StringArray& ampNames();
 const juce::StringArray& satModeNames();
-const juce::StringArray& oversamplingNames();
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

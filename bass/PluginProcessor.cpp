@@ -2,8 +2,6 @@
 #include "Parameters.h"
 #include "PluginEditor.h"
 #include "Presets.h"
-#include "dsp/Meters.h"
-#include "dsp/ProcessorSupport.h"
 #include "dsp/State.h"
 
 namespace
@@ -17,7 +15,7 @@ enum ParamIndex
 }
 
 KelvoBassProcessor::KelvoBassProcessor()
-    : apvts (*this, nullptr, "KelvoBass", kbass::createLayout())
+    : PresetStripProcessor ("KelvoBass", kbass::createLayout(), (int) kbass::presets().size())
 {
     // Usable rings from the start, so a host that renders before preparing gets audio, not a crash.
     outputStage.prepare (sampleRate, 2);
@@ -92,19 +90,15 @@ void KelvoBassProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     juce::ScopedNoDenormals noDenormals;
     restoreGuard.beforeBlock();
 
-    kbass::raiseMeter (inputPeak, kbass::beginBlock (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels()));
-
+    kbass::beginStripBlock (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), inputPeak);
     const auto settings = readSettings();
     updateOversampling ((int) params[oversamplingParam]->load());
-
-    kbass::forEachChunk (buffer, maxChunk, [&] (juce::dsp::AudioBlock<float> block) { processChunk (block, settings); });
+    kbass::forEachChunk (buffer, maxChunk, [&] (juce::dsp::AudioBlock<float> chunk) { processChunk (chunk, settings); });
 }
 
 void KelvoBassProcessor::processChunk (juce::dsp::AudioBlock<float> block, const kbass::Settings& s) noexcept
 {
-    // The oversamplers were built for the output channel count; more channels than that pass by them.
-    const size_t osChannels = (size_t) juce::jmax (1, getTotalNumOutputChannels());
-    auto shaped = block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), osChannels));
+    auto shaped = kbass::oversampledChannels (block, getTotalNumOutputChannels());
 
     cutStage.process (block, s.loCut, s.hiCut);
     ampOversamplers.process (shaped, oversamplingIndex, [&] (juce::dsp::AudioBlock<float>& b) { ampStage.process (b, s); });
@@ -121,38 +115,16 @@ void KelvoBassProcessor::processChunk (juce::dsp::AudioBlock<float> block, const
     kbass::raiseMeter (outputPeakRight, out.peakRight);
 }
 
-int KelvoBassProcessor::getNumPrograms()
+juce::String KelvoBassProcessor::presetName (int index) const
 {
-    return (int) kbass::presets().size();
+    return kbass::programName (kbass::presets(), index);
 }
 
-const juce::String KelvoBassProcessor::getProgramName (int index)
+void KelvoBassProcessor::applyPreset (int index)
 {
-    const auto& table = kbass::presets();
-    if (index < 0 || index >= (int) table.size() || table[(size_t) index].name == nullptr)
-        return {};
-    return table[(size_t) index].name;
-}
-
-void KelvoBassProcessor::loadPreset (int index)
-{
-    const auto& table = kbass::presets();
-    currentPreset = kbass::clampPresetIndex (index, (int) table.size());
     float values[kbass::numPresetParameters];
-    kbass::presetValues (table[(size_t) currentPreset], values);
+    kbass::presetValues (kbass::presets()[(size_t) index], values);
     kbass::setParameterValues (apvts, kbass::presetParameterIds, values, kbass::numPresetParameters);
-    restoreGuard.programLoaded();
-}
-
-void KelvoBassProcessor::getStateInformation (juce::MemoryBlock& destination)
-{
-    kbass::writeState (apvts, currentPreset, destination);
-}
-
-void KelvoBassProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (kbass::readState (apvts, data, sizeInBytes, &currentPreset))
-        restoreGuard.stateRestored();
 }
 
 juce::AudioProcessorEditor* KelvoBassProcessor::createEditor()

@@ -5,15 +5,14 @@
 #include "dsp/CutStage.h"
 #include "dsp/Limiter.h"
 #include "dsp/OversamplerBank.h"
-#include "dsp/ProcessorSupport.h"
 #include "dsp/SaturateStage.h"
-#include "dsp/State.h"
+#include "dsp/StripProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 
 // The KELVO BASS processor: cut filters, oversampled amp model, tone and dynamics, oversampled
 // saturation, output gain and look-ahead limiter. Meters are published as atomics for the panel.
-class KelvoBassProcessor : public kbass::ProcessorBase
+class KelvoBassProcessor : public kbass::PresetStripProcessor
 {
 public:
     KelvoBassProcessor();
@@ -24,18 +23,8 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     juce::AudioProcessorEditor* createEditor() override;
-    int getNumPrograms() override;
-    int getCurrentProgram() override { return currentPreset; }
-    void setCurrentProgram (int index) override { loadPreset (index); }
-    const juce::String getProgramName (int index) override;
-    void getStateInformation (juce::MemoryBlock& destination) override;
-    void setStateInformation (const void* data, int sizeInBytes) override;
 
-    void loadPreset (int index);
     void updateOversampling (int index);
-
-    juce::AudioProcessorValueTreeState apvts;
-    kbass::ProgramRestoreGuard restoreGuard { *this };
 
     // Gain reductions in dB (never negative), then linear peaks. Raised by the render thread, taken by the panel.
     std::atomic<float> lowCompReduction { 0.0f }, lowMidCompReduction { 0.0f }, compReduction { 0.0f },
@@ -49,7 +38,10 @@ public:
     kbass::OversamplerBank ampOversamplers, satOversamplers;
     int oversamplingIndex = -1;
     double sampleRate = 44100.0;
-    int currentPreset = 0;
+
+protected:
+    juce::String presetName (int index) const override;
+    void applyPreset (int index) override;
 
 private:
     kbass::Settings readSettings() const noexcept;

@@ -70,17 +70,7 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
     {
         const int len = juce::jmin (16, numSamples - start);
 
-        bool ramping = false;
-        for (auto* sm : { &lowGainDb, &lowMidGainDb, &midGainDb, &brightGainDb })
-        {
-            ramping = ramping || sm->isSmoothing();
-            sm->skip (len);
-        }
-        for (auto* sm : { &lowMidFreqHz, &midToneHz, &lowFreqHz })
-        {
-            ramping = ramping || sm->isSmoothing();
-            sm->skip (len);
-        }
+        const bool ramping = skipAll (len, lowGainDb, lowMidGainDb, midGainDb, brightGainDb, lowMidFreqHz, midToneHz, lowFreqHz);
         if (coeffsDirty || ramping)
         {
             updateEq();

@@ -6,24 +6,13 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
-
 void processBlock (benchmark::State& state)
 {
     const auto drum = (int) state.range (0);
-    const auto oversampling = (int) state.range (1);
-
+    static const auto input = khost::signals::drumGroove (kelvobench::rate);
     KelvoDrumsProcessor processor;
     processor.loadDrumPreset (drum);
-    auto* choice = processor.apvts.getParameter ("oversampling");
-    choice->setValueNotifyingHost (choice->convertTo0to1 ((float) oversampling));
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
-
-    static const auto input = khost::signals::drumGroove (rate);
-    kelvobench::measureProcessBlock (state, processor, input, rate, blockSize);
-    state.SetLabel ((kelvo::drumNames()[drum] + " " + choice->getCurrentValueAsText()).toStdString());
+    kelvobench::measure (state, processor, *processor.apvts.getParameter ("oversampling"), input, kelvo::drumNames()[drum]);
 }
 
 BENCHMARK (processBlock)
@@ -35,5 +24,5 @@ BENCHMARK (processBlock)
 
 int main (int argc, char** argv)
 {
-    return kelvobench::runBenchmarks (argc, argv);
+    return kelvobench::runMain (argc, argv);
 }

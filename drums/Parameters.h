@@ -6,7 +6,6 @@ namespace kelvo
 {
 // The drum types, in the order of the `drum` choice: KICK, SNARE, SN BTM, TOM, HAT, OH, ROOM, BUS.
 const juce::StringArray& drumNames();
-const juce::StringArray& oversamplingNames();
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout();
 

@@ -2,7 +2,6 @@
 #include "Parameters.h"
 #include "Presets.h"
 #include "dsp/Meters.h"
-#include "dsp/ProcessorSupport.h"
 #include "dsp/State.h"
 
 namespace
@@ -77,7 +76,7 @@ void KelvoDrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 {
     juce::ScopedNoDenormals noDenormals;
 
-    kbass::raiseMeter (inputPeak, kbass::beginBlock (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels()));
+    kbass::beginStripBlock (buffer, getTotalNumInputChannels(), getTotalNumOutputChannels(), inputPeak);
 
     const auto settings = readSettings();
     updateOversampling ((int) settings.oversampling);
@@ -87,9 +86,7 @@ void KelvoDrumsProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::
 
 void KelvoDrumsProcessor::processChunk (juce::dsp::AudioBlock<float> block, const kelvo::Settings& s) noexcept
 {
-    // The oversamplers were built for the output channel count; more channels than that pass by them.
-    const size_t osChannels = (size_t) juce::jmax (1, getTotalNumOutputChannels());
-    auto shaped = block.getSubsetChannelBlock (0, juce::jmin (block.getNumChannels(), osChannels));
+    auto shaped = kbass::oversampledChannels (block, getTotalNumOutputChannels());
 
     const float compDb = toneStage.process (block, s);
     float clipDb = 0.0f;

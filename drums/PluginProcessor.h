@@ -3,14 +3,14 @@
 #include "Settings.h"
 #include "ToneStage.h"
 #include "dsp/OversamplerBank.h"
-#include "dsp/ProcessorSupport.h"
+#include "dsp/StripProcessor.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <atomic>
 
 // The KELVO DRUMS processor: phase, cuts, mid bell, Tail, Tame and compressor at the host rate, then drive and
 // soft clip oversampled, a hard clip and the output gain. Choosing a drum type loads its starting point into the
 // parameters; the host sees one unnamed program. Meters are published as atomics for the panel.
-class KelvoDrumsProcessor : public kbass::ProcessorBase
+class KelvoDrumsProcessor : public kbass::StripProcessor
 {
 public:
     KelvoDrumsProcessor();

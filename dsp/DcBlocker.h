@@ -4,7 +4,7 @@
 
 // First-order DC blocker for the wet path of a waveshaper. Asymmetric curves (and any curve fed a waveform with
 // unequal peaks) make DC that nothing later in a chain removes; 5 Hz keeps the lowest bass notes untouched
-// (-0.1 dB at 31 Hz). y = x - x1 + R y1 with R = exp(-2 pi 5 / fs) at the rate the shaper runs at.
+// (-0.11 dB at 31 Hz). y = x - x1 + R y1 with R = exp(-2 pi 5 / fs) at the rate the shaper runs at.
 namespace kbass
 {
 struct DcBlocker

@@ -27,6 +27,15 @@ void retarget (Smoother& s, float target, bool jump) noexcept
         s.setTargetValue (target);
 }
 
+// Advances each smoother by len samples (one chunk); true when any of them was ramping at its start.
+template <typename... Smoothers>
+bool skipAll (int len, Smoothers&... smoothers) noexcept
+{
+    bool ramping = false;
+    ((ramping = smoothers.isSmoothing() || ramping, smoothers.skip (len)), ...);
+    return ramping;
+}
+
 // An amount of 0..1 counts as on above this.
 constexpr float activityThreshold = 0.0005f;
 inline bool isOn (float amount) noexcept { return amount > activityThreshold; }
@@ -45,4 +54,16 @@ inline void follow (float& y, float v, float attack, float release) noexcept
 }
 
 inline float gainToDb (float g) noexcept { return 20.0f * std::log10 (std::fmax (g, 1.0e-9f)); }
+
+// Gain reduction in dB of a compressor with a soft knee of kneeDb (half below, half above the threshold):
+// none below the knee, slope x over above it, and the quadratic that joins the two inside it.
+inline float softKneeReductionDb (float overDb, float slope, float kneeDb) noexcept
+{
+    const float halfKnee = kneeDb * 0.5f;
+    if (overDb > halfKnee)
+        return slope * overDb;
+    if (overDb > -halfKnee)
+        return slope * (overDb + halfKnee) * (overDb + halfKnee) / (2.0f * kneeDb);
+    return 0.0f;
+}
 }

@@ -15,8 +15,17 @@ void BandCompressor::beginBlock (double rate, float amount) noexcept
     redAttack = onePoleCoef (rate, values.reductionAttack);
     redRelease = onePoleCoef (rate, values.reductionRelease);
     threshold = values.thresholdAtZero + values.thresholdPerAmount * amount;
+    slope = values.slope + values.slopePerAmount * amount;
     on = isOn (amount);
     meterDb = 0.0f;
+}
+
+void BandCompressor::updateReduction (int numChannels) noexcept
+{
+    const float level = std::fmax (envelope[0], envelope[numChannels - 1]);
+    const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (gainToDb (level) - threshold));
+    follow (reductionDb, target, redAttack, redRelease);
+    meterDb = std::fmax (meterDb, reductionDb);
 }
 
 float BandCompressor::processSample (float x, int ch, int numChannels) noexcept
@@ -27,15 +36,16 @@ float BandCompressor::processSample (float x, int ch, int numChannels) noexcept
 
     follow (envelope[ch], std::abs (band), envAttack, envRelease);
 
-    if (ch == numChannels - 1)
-    {
-        const float level = std::fmax (envelope[0], envelope[numChannels - 1]);
-        const float target = std::fmax (0.0f, values.slope * (gainToDb (level) - threshold));
-        follow (reductionDb, target, redAttack, redRelease);
-        meterDb = std::fmax (meterDb, reductionDb);
-    }
+    if (! values.afterFrame && ch == numChannels - 1)
+        updateReduction (numChannels);
 
     return x + band * (std::pow (10.0f, -reductionDb / 20.0f) - 1.0f);
+}
+
+void BandCompressor::endFrame (int numChannels) noexcept
+{
+    if (on && values.afterFrame)
+        updateReduction (numChannels);
 }
 
 void BandCompressor::endBlock() noexcept
@@ -68,6 +78,69 @@ float Enhancer::processSample (float x, int ch, float amount) noexcept
     return x + values.outputGain * amount * y;
 }
 
+void DeEsser::prepare (double rate) noexcept
+{
+    splitFilter.prepare (rate);
+    const float f = splitFilter.limitHz (values.splitHz);
+    if (values.split == Split::bandPass)
+        splitFilter.setBandPass (f, values.splitK);
+    else
+        splitFilter.setHighPass (f, values.splitK);
+    reset();
+}
+
+void DeEsser::reset() noexcept
+{
+    bandEnvelope[0] = bandEnvelope[1] = 0.0f;
+    fullEnvelope[0] = fullEnvelope[1] = 0.0f;
+    reductionDb = 0.0f;
+    bandGain = 0.0f;
+}
+
+void DeEsser::beginBlock (double rate, float amount) noexcept
+{
+    attack = onePoleCoef (rate, values.attackTime);
+    release = onePoleCoef (rate, values.releaseTime);
+    sensitivity = values.baseSensitivity + values.sensitivityPerAmount * amount;
+    ceilingDb = values.maxReductionPerAmount * amount;
+    on = isOn (amount);
+    meterDb = 0.0f;
+}
+
+float DeEsser::processSample (float x, int ch) noexcept
+{
+    const float band = splitFilter.processSample (x, ch);
+    if (! on)
+        return x;
+
+    follow (bandEnvelope[ch], std::abs (band), attack, release);
+    follow (fullEnvelope[ch], std::abs (x), attack, release);
+    return x + band * bandGain;
+}
+
+void DeEsser::updateReduction (int numChannels) noexcept
+{
+    if (! on)
+    {
+        reductionDb = 0.0f;
+        bandGain = 0.0f;
+        return;
+    }
+
+    const int last = numChannels - 1;
+    const float fullDb = gainToDb (std::fmax (fullEnvelope[0], fullEnvelope[last]));
+    const float bandDb = gainToDb (std::fmax (bandEnvelope[0], bandEnvelope[last]));
+
+    // In silence both envelopes sit on the floor and their difference alone would ask for the full ceiling.
+    float target = 0.0f;
+    if (fullDb >= values.silenceFloorDb)
+        target = juce::jlimit (0.0f, ceilingDb, (bandDb - fullDb + values.offsetDb) * sensitivity);
+
+    follow (reductionDb, target, attack, release);
+    meterDb = std::fmax (meterDb, reductionDb);
+    bandGain = std::pow (10.0f, -reductionDb / 20.0f) - 1.0f;
+}
+
 void AutoMakeup::reset() noexcept
 {
     inPower = outPower = 0.0f;
@@ -80,10 +153,10 @@ void AutoMakeup::beginBlock (double rate) noexcept
     makeupCoef = onePoleCoef (rate, values.makeupTime);
 }
 
-float AutoMakeup::process (float sumOfSquares, float gain) noexcept
+float AutoMakeup::process (float power, float gain) noexcept
 {
-    const float out = gain * gain * sumOfSquares;
-    inPower = sumOfSquares + powerCoef * (inPower - sumOfSquares);
+    const float out = gain * gain * power;
+    inPower = power + powerCoef * (inPower - power);
     outPower = out + powerCoef * (outPower - out);
 
     if (inPower > values.powerFloor)
@@ -101,17 +174,19 @@ void BusCompressor::reset() noexcept
     autoMakeup.reset();
 }
 
+float SoftKneeCore::reduce (float& reductionDb, float levelDb) noexcept
+{
+    follow (reductionDb, softKneeReductionDb (levelDb - threshold, slope, kneeDb), redAttack, redRelease);
+    meterDb = std::fmax (meterDb, reductionDb);
+    return std::pow (10.0f, -reductionDb / 20.0f);
+}
+
 void BusCompressor::beginBlock (double rate, float amount) noexcept
 {
     detAttack = onePoleCoef (rate, values.detectorAttack);
     detRelease = onePoleCoef (rate, values.detectorRelease);
-    redAttack = onePoleCoef (rate, values.reductionAttack);
-    redRelease = onePoleCoef (rate, values.reductionRelease);
     autoMakeup.beginBlock (rate);
-    threshold = values.thresholdAtZero + values.thresholdPerAmount * amount;
-    slope = 1.0f - 1.0f / (values.ratioAtZero + values.ratioPerAmount * amount);
-    on = isOn (amount);
-    meterDb = 0.0f;
+    beginKnee (values, rate, amount);
 }
 
 void BusCompressor::processFrame (float* frame, int numChannels) noexcept
@@ -130,21 +205,105 @@ void BusCompressor::processFrame (float* frame, int numChannels) noexcept
     }
 
     follow (detectorDb, gainToDb (peak), detAttack, detRelease);
-
-    const float halfKnee = values.kneeDb * 0.5f;
-    const float over = detectorDb - threshold;
-    float target = 0.0f;
-    if (over > halfKnee)
-        target = slope * over;
-    else if (over > -halfKnee)
-        target = slope * (over + halfKnee) * (over + halfKnee) / (2.0f * values.kneeDb);
-
-    follow (reductionDb, target, redAttack, redRelease);
-    meterDb = std::fmax (meterDb, reductionDb);
-
-    const float g = std::pow (10.0f, -reductionDb / 20.0f);
+    const float g = reduce (reductionDb, detectorDb);
     const float m = autoMakeup.process (sumOfSquares, g);
     for (int ch = 0; ch < numChannels; ++ch)
         frame[ch] *= g * m;
+}
+
+void Leveller::reset() noexcept
+{
+    reductionDb = meanSquare = 0.0f;
+    autoMakeup.reset();
+}
+
+void Leveller::beginBlock (double rate, float amount) noexcept
+{
+    averagingCoef = onePoleCoef (rate, values.averagingTime);
+    autoMakeup.beginBlock (rate);
+    beginKnee (values, rate, amount);
+}
+
+float Leveller::processFrame (float* frame, int numChannels) noexcept
+{
+    float power = 0.0f;
+    for (int ch = 0; ch < numChannels; ++ch)
+        power += frame[ch] * frame[ch];
+    power /= (float) numChannels;
+
+    if (! on)
+    {
+        reset();
+        return power;
+    }
+
+    meanSquare = power + averagingCoef * (meanSquare - power);
+    const float g = reduce (reductionDb, 10.0f * std::log10 (meanSquare + 1.0e-12f));
+    const float total = g * autoMakeup.process (power, g);
+    for (int ch = 0; ch < numChannels; ++ch)
+        frame[ch] *= total;
+    return power * total * total;
+}
+
+const ParallelCompressor::Mode& ParallelCompressor::Values::mode (int index) const noexcept
+{
+    return modes[index == 1 || index == 2 ? index : 0];
+}
+
+void ParallelCompressor::reset() noexcept
+{
+    detectorDb = -120.0f;
+    reductionDb = 0.0f;
+    autoMakeup.reset();
+    blendPower = 0.0f;
+    trim = 1.0f;
+}
+
+void ParallelCompressor::beginBlock (double rate, int modeIndex, bool active) noexcept
+{
+    const auto& m = values.mode (modeIndex);
+    detAttack = onePoleCoef (rate, values.detectorAttack);
+    detRelease = onePoleCoef (rate, values.detectorRelease);
+    redAttack = onePoleCoef (rate, m.attack);
+    redRelease = onePoleCoef (rate, m.release);
+    autoMakeup.beginBlock (rate);
+    blendCoef = onePoleCoef (rate, values.blendTime);
+    trimCoef = onePoleCoef (rate, values.trimTime);
+    threshold = m.thresholdDb;
+    slope = 1.0f - 1.0f / m.ratio;
+    on = active;
+    meterDb = 0.0f;
+}
+
+void ParallelCompressor::processFrame (float* frame, int numChannels, float power, float amount) noexcept
+{
+    if (! on)
+    {
+        reset();
+        return;
+    }
+
+    follow (detectorDb, gainToDb (std::sqrt (power)), detAttack, detRelease);
+    const float over = detectorDb - threshold;
+    const float target = over > 0.0f ? slope * over : 0.0f;
+    follow (reductionDb, target, redAttack, redRelease);
+
+    const float g = std::pow (10.0f, -reductionDb / 20.0f);
+    const float blend = 1.0f + amount * g * autoMakeup.process (power, g);
+
+    const float blended = power * blend * blend;
+    blendPower = blended + blendCoef * (blendPower - blended);
+    if (autoMakeup.inPower > autoMakeup.values.powerFloor)
+    {
+        const float trimTarget = juce::jlimit (values.trimMin, values.trimMax,
+                                               std::sqrt (autoMakeup.inPower / (blendPower + 1.0e-12f)));
+        trim = trimTarget + trimCoef * (trim - trimTarget);
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        frame[ch] *= blend * trim;
+
+    if (isOn (amount))
+        meterDb = std::fmax (meterDb, reductionDb);
 }
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "Dsp.h"
 #include "Svf.h"
+#include <limits>
 
 // Dynamics sub-blocks of the tone sections. Each is one algorithm with a small table of values that
 // every plug-in fills in with its own numbers; times are in seconds, levels in dB, amounts 0..1.
@@ -8,7 +9,9 @@
 namespace kbass
 {
 // Downward compression of one filtered band, added back into the signal. The level is linked across
-// channels and the reduction moves once per frame, when the frame's last channel is processed.
+// channels and the reduction moves once per frame: by default when the frame's last channel is processed
+// (so channel 0 uses the previous frame's reduction and channel 1 the new one); with `afterFrame`, in
+// endFrame once every channel is through, so all channels of a frame use the previous frame's reduction.
 struct BandCompressor
 {
     struct Values
@@ -17,6 +20,9 @@ struct BandCompressor
         float thresholdAtZero, thresholdPerAmount; // threshold = thresholdAtZero + thresholdPerAmount x amount
         float slope;                               // share of the overshoot removed: ratio 1 / (1 - slope)
         double reductionAttack, reductionRelease;
+        float slopePerAmount = 0.0f;               // slope = slope + slopePerAmount x amount
+        float maxTargetDb = std::numeric_limits<float>::infinity();
+        bool afterFrame = false;
     };
 
     explicit BandCompressor (const Values& v) : values (v) {}
@@ -29,13 +35,17 @@ struct BandCompressor
     void reset() noexcept;
     void beginBlock (double rate, float amount) noexcept;
     float processSample (float x, int ch, int numChannels) noexcept;
+    // With `afterFrame`: the frame's reduction step, once all its channels are processed.
+    void endFrame (int numChannels) noexcept;
     void endBlock() noexcept;
 
     bool on = false;
     float meterDb = 0.0f; // the block's largest reduction; 0 while off
 
 private:
-    float threshold = 0.0f, envAttack = 0.0f, envRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
+    void updateReduction (int numChannels) noexcept;
+
+    float threshold = 0.0f, slope = 0.0f, envAttack = 0.0f, envRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
 };
 
 // Adds overtones of a low band: the band is normalised by its envelope, bent by a tanh and a
@@ -62,6 +72,55 @@ private:
     float envAttack = 0.0f, envRelease = 0.0f;
 };
 
+// Lowers one filtered band (sibilance, harshness) by as many dB as its level comes near or above the
+// level of the whole signal, and adds the change back, so the rest of the spectrum passes untouched. The
+// split filter always runs, so its states stay current while the block is off; the envelopes freeze
+// then and the reduction drops to 0. Levels are linked across channels; the reduction moves once per
+// frame, after every channel has used the previous frame's value.
+struct DeEsser
+{
+    enum class Split
+    {
+        highPass,
+        bandPass // unity peak
+    };
+
+    struct Values
+    {
+        Split split;
+        float splitHz, splitK;         // limited to 0.45 x the rate at preparation
+        double attackTime, releaseTime; // both envelopes and the reduction
+        float offsetDb;                 // added to the band-to-full level difference
+        float baseSensitivity, sensitivityPerAmount; // dB of reduction per dB of excess
+        float maxReductionPerAmount;    // dB
+        float silenceFloorDb = -90.0f;  // a full-band level below this asks for no reduction
+    };
+
+    explicit DeEsser (const Values& v) : values (v) {}
+
+    float bandEnvelope[2] = { 0.0f, 0.0f };
+    float fullEnvelope[2] = { 0.0f, 0.0f };
+    float reductionDb = 0.0f;
+    Values values;
+    Svf splitFilter;
+
+    // Rates and designs the split filter, clears its states and the dynamics state.
+    void prepare (double rate) noexcept;
+    void reset() noexcept;
+    void beginBlock (double rate, float amount) noexcept;
+    // The channel step: the band of x, reduced by the previous frame's reduction.
+    float processSample (float x, int ch) noexcept;
+    // The reduction step, once per frame after the channel steps.
+    void updateReduction (int numChannels) noexcept;
+
+    bool on = false;
+    float meterDb = 0.0f; // the block's largest reduction; 0 while off
+
+private:
+    float attack = 0.0f, release = 0.0f, sensitivity = 0.0f, ceilingDb = 0.0f;
+    float bandGain = 0.0f; // 10^(-reductionDb / 20) - 1, the share of the band taken away
+};
+
 // Restores the level a compressor took away, from slow power averages before and after its gain.
 struct AutoMakeup
 {
@@ -78,14 +137,43 @@ struct AutoMakeup
 
     void reset() noexcept;
     void beginBlock (double rate) noexcept;
-    float process (float sumOfSquares, float gain) noexcept;
+    // power: the owner's measure of the frame (the bus compressor feeds the sum of the channels' squares,
+    // the leveller and the parallel compressor their mean); gain: the compressor's linear gain.
+    float process (float power, float gain) noexcept;
 
 private:
     float powerCoef = 0.0f, makeupCoef = 0.0f;
 };
 
+// What the soft-knee compressors share: threshold and ratio that move with the amount, the knee's target
+// reduction, its follower and the block's meter. Values types name the fields thresholdAtZero,
+// thresholdPerAmount, ratioAtZero, ratioPerAmount, kneeDb, reductionAttack and reductionRelease.
+struct SoftKneeCore
+{
+    bool on = false;
+    float meterDb = 0.0f; // the block's largest reduction; 0 while off
+
+    template <typename Values>
+    void beginKnee (const Values& v, double rate, float amount) noexcept
+    {
+        redAttack = onePoleCoef (rate, v.reductionAttack);
+        redRelease = onePoleCoef (rate, v.reductionRelease);
+        threshold = v.thresholdAtZero + v.thresholdPerAmount * amount;
+        slope = 1.0f - 1.0f / (v.ratioAtZero + v.ratioPerAmount * amount);
+        kneeDb = v.kneeDb;
+        on = isOn (amount);
+        meterDb = 0.0f;
+    }
+
+    // Moves reductionDb toward the knee's target for a level in dB; returns the linear gain it asks for.
+    float reduce (float& reductionDb, float levelDb) noexcept;
+
+private:
+    float threshold = 0.0f, slope = 0.0f, kneeDb = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
+};
+
 // Linked feed-forward peak compressor with a soft knee, applied to whole frames, followed by make-up.
-struct BusCompressor
+struct BusCompressor : SoftKneeCore
 {
     struct Values
     {
@@ -108,11 +196,82 @@ struct BusCompressor
     void beginBlock (double rate, float amount) noexcept;
     void processFrame (float* frame, int numChannels) noexcept;
 
+private:
+    float detAttack = 0.0f, detRelease = 0.0f;
+};
+
+// Mean-square levelling with a soft knee whose threshold and ratio move with the amount, followed by
+// make-up. Applied to whole frames; the level is the mean of the channels' squares.
+struct Leveller : SoftKneeCore
+{
+    struct Values
+    {
+        double averagingTime;                      // the mean square follows both ways with this time
+        float thresholdAtZero, thresholdPerAmount; // dB
+        float ratioAtZero, ratioPerAmount;
+        float kneeDb;
+        double reductionAttack, reductionRelease;
+        AutoMakeup::Values makeup;
+    };
+
+    explicit Leveller (const Values& v) : values (v), autoMakeup (v.makeup) {}
+
+    Values values;
+    float reductionDb = 0.0f;
+    float meanSquare = 0.0f;
+    AutoMakeup autoMakeup;
+
+    void reset() noexcept;
+    void beginBlock (double rate, float amount) noexcept;
+    // Levels one frame in place and returns the mean of its squares after the gain. While off the state
+    // rests at every frame and the frame passes unchanged.
+    float processFrame (float* frame, int numChannels) noexcept;
+
+private:
+    float averagingCoef = 0.0f;
+};
+
+// A hard-knee compressor mixed in parallel with the dry signal (gain 1 + amount x compressed gain x make-up),
+// then a trim that brings the blend back toward the input power and never raises it. The mode picks the
+// threshold, ratio and timing.
+struct ParallelCompressor
+{
+    struct Mode
+    {
+        float thresholdDb, ratio;
+        double attack, release;
+    };
+
+    struct Values
+    {
+        Mode modes[3];                            // any index other than 1 or 2 takes modes[0]
+        double detectorAttack, detectorRelease;
+        AutoMakeup::Values makeup;
+        float trimMin, trimMax;                   // linear bounds of the trim
+        double blendTime, trimTime;               // blend power averaging, trim smoothing
+
+        const Mode& mode (int index) const noexcept;
+    };
+
+    explicit ParallelCompressor (const Values& v) : values (v), autoMakeup (v.makeup) {}
+
+    Values values;
+    float detectorDb = -120.0f;
+    float reductionDb = 0.0f;
+    AutoMakeup autoMakeup;
+    float blendPower = 0.0f;
+    float trim = 1.0f;
+
+    void reset() noexcept;
+    void beginBlock (double rate, int mode, bool active) noexcept;
+    // One frame in place, with power the mean of its squares and the amount of the parallel path.
+    void processFrame (float* frame, int numChannels, float power, float amount) noexcept;
+
     bool on = false;
-    float meterDb = 0.0f;
+    float meterDb = 0.0f; // the block's largest reduction in frames whose amount is on
 
 private:
     float threshold = 0.0f, slope = 0.0f;
-    float detAttack = 0.0f, detRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
+    float detAttack = 0.0f, detRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f, blendCoef = 0.0f, trimCoef = 0.0f;
 };
 }

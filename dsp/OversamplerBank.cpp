@@ -36,4 +36,10 @@ void createOversamplers (OversamplerBank& first, OversamplerBank& second, int nu
         second.create (i, numChannels, maxBlockSize);
     }
 }
+
+void createOversamplers (OversamplerBank& bank, int numChannels, int maxBlockSize)
+{
+    for (int i = 1; i <= 3; ++i)
+        bank.create (i, numChannels, maxBlockSize);
+}
 }

@@ -53,4 +53,7 @@ struct OversamplerBank
 // Creates both banks' slots in the order amp 2X, saturation 2X, amp 4X, ... so memory use and timing are
 // the same on every preparation.
 void createOversamplers (OversamplerBank& first, OversamplerBank& second, int numChannels, int maxBlockSize);
+
+// The same for a processor with one bank: 2X, 4X, 8X.
+void createOversamplers (OversamplerBank& bank, int numChannels, int maxBlockSize);
 }

@@ -5,8 +5,8 @@ namespace kbass
 void SaturateStage::prepare (double oversampledRate) noexcept
 {
     resetSmoother (amount, oversampledRate);
-    firstBlock = true;
     dcBlocker.prepare (oversampledRate);
+    firstBlock = true;
 }
 
 float SaturateStage::curve (float x, float t, float v, int mode) noexcept
@@ -25,6 +25,14 @@ float SaturateStage::curve (float x, float t, float v, int mode) noexcept
     }
 }
 
+float SaturateStage::inflate (float x, float s) noexcept
+{
+    const float q = std::fmin (std::abs (x), 1.0f);
+    const float r = std::fmin (q * (1.0f + 1.5f * (1.2f * s) * ((1.0f - q) * (1.0f - q))), 1.0f);
+    const float y = std::copysign (r, x);
+    return std::abs (x) > 1.0f ? y + (x - std::copysign (1.0f, x)) : y;
+}
+
 void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int mode) noexcept
 {
     retarget (amount, a, firstBlock);
@@ -35,6 +43,7 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
 
     const size_t numChannels = block.getNumChannels();
     const size_t numSamples = block.getNumSamples();
+    const bool inflating = mode == 2 && values.thirdCurve == ThirdCurve::inflate;
     for (size_t i = 0; i < numSamples; ++i)
     {
         const float s = amount.getNextValue();
@@ -44,8 +53,8 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
             float& x = block.getChannelPointer (ch)[i];
-            const float y = dcBlocker.process (curve (x, t, v, mode), (int) ch);
-            x = x + u * (y - x);
+            const float y = dcBlocker.process (inflating ? inflate (x, s) : curve (x, t, v, mode), (int) ch);
+            x = inflating ? y : x + u * (y - x);
         }
     }
 }

@@ -46,6 +46,15 @@ private:
     std::atomic<bool> armed { false };
 };
 
+// The name of program `index` of a preset table; empty outside the table.
+template <typename Table>
+juce::String programName (const Table& table, int index)
+{
+    if (index < 0 || index >= (int) table.size() || table[(size_t) index].name == nullptr)
+        return {};
+    return juce::String::fromUTF8 (table[(size_t) index].name);
+}
+
 // Program index clamped to a table of n entries.
 inline int clampPresetIndex (int index, int n) noexcept { return index < 0 ? 0 : juce::jmin (index, n - 1); }
 }

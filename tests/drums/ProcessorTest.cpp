@@ -55,17 +55,7 @@ TEST (DrumsProcessor, IdentityProgramsAndBuses)
     EXPECT_EQ (save (p), before) << "programs change nothing";
     EXPECT_EQ (p.getProgramName (0), "");
 
-    using CS = juce::AudioChannelSet;
-    auto layout = [] (CS in, CS out) {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    };
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::mono())));
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::stereo(), CS::stereo())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::stereo())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::create5point1(), CS::create5point1())));
+    expectMonoOrStereoInOutOnly (p);
 }
 
 // The latency is the equiripple-FIR oversampler's whole-sample latency alone.
@@ -257,16 +247,7 @@ TEST (DrumsState, BlobCarriesTheTreeWithoutAPresetIndex)
 {
     KelvoDrumsProcessor p;
     p.loadDrumPreset (4);
-    const auto m = save (p);
-    const auto* bytes = static_cast<const uint8_t*> (m.getData());
-    ASSERT_GT (m.getSize(), 9u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (uint32_t) m.getSize() - 9);
-    EXPECT_EQ (bytes[m.getSize() - 1], 0);
-
-    const auto text = xmlText (m);
-    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KelvoDrums"));
-    EXPECT_FALSE (text.containsAnyOf ("\r\n"));
+    const auto text = expectFramedState (save (p), "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <KelvoDrums");
     auto xml = juce::parseXML (text);
     ASSERT_NE (xml, nullptr);
     EXPECT_FALSE (xml->hasAttribute ("preset"));

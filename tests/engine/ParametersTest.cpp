@@ -1,17 +1,10 @@
 #include "bass/Parameters.h"
 #include "bass/PluginProcessor.h"
-#include <gtest/gtest.h>
+#include "tests/common/EngineTestSupport.h"
 
 namespace
 {
-struct ParamCase
-{
-    const char* id;
-    const char* name;
-    float start, end, interval, skew, def;
-    const char* label;
-    const char* defaultText;
-};
+using ParamCase = kelvotest::FloatParamCase;
 
 // Floats ranges in layout order; the skews are the framework's centre rule in single precision.
 const ParamCase floatCases[] = {
@@ -38,34 +31,13 @@ const ParamCase floatCases[] = {
 TEST (Parameters, HostSeesTwentyOneInLayoutOrderWithVersionHintOne)
 {
     KelvoBassProcessor p;
-    const auto& list = p.getParameters();
-    ASSERT_EQ (list.size(), 21);
-    for (int i = 0; i < list.size(); ++i)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
-        ASSERT_NE (ranged, nullptr);
-        EXPECT_EQ (ranged->getParameterID(), kbass::parameterIds[i]);
-        EXPECT_EQ (ranged->getVersionHint(), 1);
-    }
+    kelvotest::expectParameterOrder (p, kbass::parameterIds);
 }
 
 TEST (Parameters, FloatRangesSkewsDefaultsLabelsAndTexts)
 {
     KelvoBassProcessor p;
-    for (const auto& c : floatCases)
-    {
-        SCOPED_TRACE (c.id);
-        auto* f = dynamic_cast<juce::AudioParameterFloat*> (p.apvts.getParameter (c.id));
-        ASSERT_NE (f, nullptr);
-        EXPECT_EQ (f->getName (100), c.name);
-        EXPECT_FLOAT_EQ (f->range.start, c.start);
-        EXPECT_FLOAT_EQ (f->range.end, c.end);
-        EXPECT_FLOAT_EQ (f->range.interval, c.interval);
-        EXPECT_NEAR (f->range.skew, c.skew, 1e-6);
-        EXPECT_FLOAT_EQ (f->get(), c.def);
-        EXPECT_EQ (f->getLabel(), c.label);
-        EXPECT_EQ (f->getCurrentValueAsText(), c.defaultText);
-    }
+    kelvotest::expectFloatParameters (p, floatCases);
 }
 
 TEST (Parameters, ChoicesAndSwitch)

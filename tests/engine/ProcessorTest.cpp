@@ -1,47 +1,31 @@
 #include "bass/PluginProcessor.h"
-#include "dsp/OversamplerBank.h"
 #include "tests/common/EngineTestSupport.h"
-#include <gtest/gtest.h>
-#include <cstring>
 
 namespace
 {
-using namespace kelvotest;
+using kelvotest::LatencyCounter;
+using kelvotest::oversamplerLatency;
+using kelvotest::run;
+using kelvotest::signal;
 
 void setChoice (KelvoBassProcessor& p, const char* id, int index)
 {
-    auto* param = p.apvts.getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 ((float) index));
-}
-
-void run (KelvoBassProcessor& p, juce::AudioBuffer<float>& b)
-{
-    juce::MidiBuffer midi;
-    p.processBlock (b, midi);
-}
-
-int oversamplerLatency (int factor)
-{
-    juce::dsp::Oversampling<float> os (2, (size_t) factor, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-    os.initProcessing (512);
-    return juce::roundToInt (os.getLatencyInSamples());
+    kelvotest::setParameter (p, id, (float) index);
 }
 }
 
+// Look-ahead plus both oversamplers' whole-sample latencies, as hosts see them, for 1X to 8X.
 TEST (Processor, LatencyRule)
 {
-    struct Case { double rate; int lookahead; };
-    for (auto c : { Case { 44100.0, 66 }, Case { 48000.0, 72 } })
-    {
+    struct Case { double rate; int latency[4]; };
+    for (auto c : { Case { 44100.0, { 66, 74, 78, 78 } }, Case { 48000.0, { 72, 80, 84, 84 } } })
         for (int i = 0; i < 4; ++i)
         {
             KelvoBassProcessor p;
             setChoice (p, "oversampling", i);
             p.prepareToPlay (c.rate, 512);
-            const int expected = c.lookahead + (i == 0 ? 0 : 2 * oversamplerLatency (i));
-            EXPECT_EQ (p.getLatencySamples(), expected) << c.rate << " " << i;
+            EXPECT_EQ (p.getLatencySamples(), c.latency[i]) << c.rate << " Hz, choice " << i;
         }
-    }
 }
 
 TEST (Processor, OversamplingSwitchAtNextBlockRestartsOnlyAmpAndSaturation)
@@ -124,18 +108,7 @@ TEST (Processor, MetersHoldTheMaximumUntilTaken)
 TEST (Processor, BusLayouts)
 {
     KelvoBassProcessor p;
-    using CS = juce::AudioChannelSet;
-    auto layout = [] (CS in, CS out) {
-        juce::AudioProcessor::BusesLayout l;
-        l.inputBuses.add (in);
-        l.outputBuses.add (out);
-        return l;
-    };
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::mono())));
-    EXPECT_TRUE (p.checkBusesLayoutSupported (layout (CS::stereo(), CS::stereo())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::mono(), CS::stereo())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::stereo(), CS::mono())));
-    EXPECT_FALSE (p.checkBusesLayoutSupported (layout (CS::create5point1(), CS::create5point1())));
+    kelvotest::expectMonoOrStereoInOutOnly (p);
 }
 
 TEST (Processor, IdentityAndTrivialOverrides)

@@ -5,12 +5,9 @@
 
 namespace
 {
-using namespace khosttest;
+using namespace kelvotest::hosting;
 
-const juce::String vst3Bundle = vst3BundleOf (KELVO_DRUMS_VST3_BINARY);
-const juce::String lv2Bundle = lv2BundleOf (KELVO_DRUMS_LV2_BINARY);
-
-const Format formats[] = { { "VST3", vst3Bundle.toRawUTF8() }, { "LV2", lv2Bundle.toRawUTF8() } };
+const Format formats[] = { { "VST3", vst3BundleOf (KELVO_DRUMS_VST3_BINARY) }, { "LV2", lv2BundleOf (KELVO_DRUMS_LV2_BINARY) } };
 
 // The layout's own defaults (an instance then loads the KICK starting point).
 const ParamRow drumsParams[] = {
@@ -37,7 +34,7 @@ const juce::StringArray atRest { "--param", "lowCut=20", "--param", "highCut=220
                                  "--param", "tight=0", "--param", "smooth=0", "--param", "comp=0",
                                  "--param", "drive=0", "--param", "clip=0" };
 
-class DrumsHostTest : public HostTest
+class DrumsHostTest : public BundleTest
 {
 };
 
@@ -51,7 +48,7 @@ TEST_P (DrumsHostTest, InfoListsTheSixteenParametersWithTheirTextsAndOneUnnamedP
     const auto* list = info["parameters"].getArray();
     ASSERT_NE (list, nullptr);
     ASSERT_EQ (list->size(), 16);
-    expectParameterRows (info, drumsParams, (int) std::size (drumsParams), isVst3());
+    expectParameterRows (info, drumsParams, isVst3());
 
     // VST3 lists no program when a plug-in has only one; LV2 shows that one, without a name.
     const auto programs = strings (info["programs"]);
@@ -95,16 +92,7 @@ TEST_P (DrumsHostTest, ReportedLatencyMatchesTheImpulseForEveryOversamplingChoic
 
 TEST_P (DrumsHostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
 {
-    const auto result = hostJson ({ "state", bundle(), "--json" });
-    EXPECT_TRUE ((bool) result["identical"]);
-    EXPECT_EQ ((int) result["parameters"], 16);
-    EXPECT_GE ((int) result["restoredAwayFromDefault"], 12);
-    const auto* bad = result["bad"].getArray();
-    ASSERT_NE (bad, nullptr);
-    EXPECT_GE (bad->size(), 9);
-    for (auto& b : *bad)
-        EXPECT_TRUE ((bool) b["passed"]) << b["blob"].toString();
-    EXPECT_TRUE ((bool) result["passed"]);
+    expectStateRoundTrip (bundle(), 16, 12);
 }
 
 TEST_P (DrumsHostTest, DemoGrooveRendersFiniteThroughEveryDrumAndFactor)
@@ -123,22 +111,9 @@ TEST_P (DrumsHostTest, DemoGrooveRendersFiniteThroughEveryDrumAndFactor)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        const auto out = scratch ("drums-demo.wav");
-        out.deleteFile();
-        juce::StringArray args { "render", bundle(), out.getFullPathName(), "--json" };
-        args.addArray (c.options);
-        const auto summary = hostJson (args);
-        EXPECT_TRUE ((bool) summary["finite"]);
-        EXPECT_GT ((double) summary["outRms"], 0.01);
-        EXPECT_LE ((double) summary["outPeak"], c.ceiling * (1.0 + 1.0e-6));
-
-        int channels = 0, samples = 0;
-        const float peak = filePeak (out, channels, samples);
-        EXPECT_EQ (channels, 2);
-        EXPECT_EQ (samples, (int) summary["samples"]);
-        EXPECT_GE (samples, 4 * 48000);
-        EXPECT_LE (samples, 8 * 48000);
-        EXPECT_NEAR (peak, (double) summary["outPeak"], 1.0e-6);
+        const auto summary = renderDemo (bundle(), scratch ("drums-demo.wav"), c.options, c.ceiling * (1.0 + 1.0e-6), 0.01);
+        EXPECT_GE ((int) summary["samples"], 4 * 48000);
+        EXPECT_LE ((int) summary["samples"], 8 * 48000);
     }
 }
 

@@ -12,14 +12,16 @@
 
 namespace
 {
-using namespace khosttest;
+using namespace kelvotest::hosting;
 
-const juce::String vst3Bundle = vst3BundleOf (KELVO_BASS_VST3_BINARY);
-const juce::String lv2Bundle = lv2BundleOf (KELVO_BASS_LV2_BINARY);
+const Format formats[] = { { "VST3", vst3BundleOf (KELVO_BASS_VST3_BINARY) }, { "LV2", lv2BundleOf (KELVO_BASS_LV2_BINARY) } };
 
-const Format formats[] = { { "VST3", vst3Bundle.toRawUTF8() }, { "LV2", lv2Bundle.toRawUTF8() } };
+class HostTest : public BundleTest
+{
+};
 
-// The parameter set of KELVO BASS.
+// The parameter set of KELVO BASS. VST3 carries the plug-in's own texts; LV2 carries the values in the
+// parameter's units (its hosts have no text function of the plug-in) and the texts of choices and switches.
 const ParamRow bassParams[] = {
     { "ampType", "Amp Type", "", "", "", "CLEAN", "", "", "CLEAN", "CLEAN|WARM|CRUNCH|DISTORTION|FUZZ" },
     { "input", "Amp Gain", "", "0%", "100%", "30%", "0", "1", "0.3", "" },
@@ -61,7 +63,7 @@ TEST_P (HostTest, InfoListsTheParametersWithTheirNamesRangesAndDefaultTexts)
     ASSERT_NE (list, nullptr);
     ASSERT_EQ (list->size(), 21);
 
-    expectParameterRows (info, bassParams, (int) std::size (bassParams), isVst3());
+    expectParameterRows (info, bassParams, isVst3());
 }
 
 TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
@@ -79,40 +81,11 @@ TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
     }
 }
 
-// Look-ahead (0.0015 s of the rate, rounded) plus the whole-sample latencies of the amp and saturation
-// oversamplers: half-band polyphase IIR, maximum quality, integer latency, 2^i times.
-int expectedLatency (double rate, int choice)
-{
-    int latency = (int) std::lround (0.0015 * rate);
-    if (choice > 0)
-    {
-        juce::dsp::Oversampling<float> os (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-        os.initProcessing (512);
-        latency += 2 * juce::roundToInt (os.getLatencyInSamples());
-    }
-    return latency;
-}
-
 TEST_P (HostTest, ReportedLatencyMatchesTheImpulseForEveryOversamplingChoice)
 {
-    const auto result = hostJson ({ "latency", bundle(), "--rate", "44100", "--rate", "48000", "--json" });
-    const auto* rows = result["rows"].getArray();
-    ASSERT_NE (rows, nullptr);
-    ASSERT_EQ (rows->size(), 8);
-
-    const juce::StringArray choices { "1X", "2X", "4X", "8X" };
-    for (auto& row : *rows)
-    {
-        const double rate = row["rate"];
-        const int choice = choices.indexOf (row["choice"].toString());
-        SCOPED_TRACE (juce::String (rate) + " Hz " + row["choice"].toString());
-        ASSERT_GE (choice, 0);
-        EXPECT_EQ ((int) row["reported"], expectedLatency (rate, choice));
-        EXPECT_EQ ((int) row["measured"], (int) row["reported"]);
-        EXPECT_NEAR ((double) row["delay"], (double) (int) row["reported"], 0.25);
-    }
-    EXPECT_EQ (expectedLatency (44100, 0), 66);
-    EXPECT_EQ (expectedLatency (48000, 0), 72);
+    expectLatencyRows (bundle(), 2);
+    EXPECT_EQ (expectedLatency (44100, 0, 2), 66);
+    EXPECT_EQ (expectedLatency (48000, 0, 2), 72);
 }
 
 TEST_P (HostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
@@ -166,23 +139,8 @@ TEST_P (HostTest, DemoRendersFiniteAndWithinTheLimiterCeiling)
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.name + c.options.joinIntoString (" ").toStdString());
-        const auto out = scratch ("demo.wav");
-        out.deleteFile();
-        juce::StringArray args { "render", bundle(), out.getFullPathName(), "--json" };
-        args.addArray (c.options);
-        const auto summary = hostJson (args);
-
-        EXPECT_TRUE ((bool) summary["finite"]);
-        EXPECT_LE ((double) summary["outPeak"], limiterCeiling + 1.0e-6);
-        EXPECT_GT ((double) summary["outRms"], 0.01);
+        const auto summary = renderDemo (bundle(), scratch ("demo.wav"), c.options, limiterCeiling + 1.0e-6, 0.01);
         EXPECT_EQ ((int) summary["samples"], 8 * 48000);
-
-        int channels = 0, samples = 0;
-        const float peak = filePeak (out, channels, samples);
-        EXPECT_EQ (channels, 2);
-        EXPECT_EQ (samples, 8 * 48000);
-        EXPECT_LE (peak, limiterCeiling + 1.0e-6);
-        EXPECT_NEAR (peak, (double) summary["outPeak"], 1.0e-6);
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
-// What the integration tests share: running kelvo-host on a built bundle, reading its JSON, and a test fixture
-// parametrised by the bundle's format.
+// What the host integration tests of every plug-in share: running kelvo-host and reading what it reports.
 #include "HostTestPaths.h"
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
 #include <cmath>
 
-namespace khosttest
+namespace kelvotest::hosting
 {
 struct Run
 {
@@ -46,54 +46,6 @@ inline juce::StringArray strings (const juce::var& array)
     return result;
 }
 
-struct Format
-{
-    const char* name;
-    const char* bundle;
-};
-
-inline void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
-
-class HostTest : public ::testing::TestWithParam<Format>
-{
-protected:
-    juce::String bundle() const { return GetParam().bundle; }
-    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
-
-    // A file in a folder of this test program's own, removed when it ends: test programs running at once (several
-    // tests, several checkouts) must not write each other's files.
-    juce::File scratch (const juce::String& name) const
-    {
-        static const ScratchFolder folder;
-        return folder.dir.getChildFile (juce::String (GetParam().name) + "-" + name);
-    }
-
-private:
-    struct ScratchFolder
-    {
-        juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                             .getChildFile ("kelvo-host-tests-" + juce::Uuid().toString());
-        ScratchFolder() { dir.createDirectory(); }
-        ~ScratchFolder() { dir.deleteRecursively(); }
-    };
-};
-
-// A parameter as a host sees it. VST3 carries the plug-in's own texts; LV2 carries the values in the
-// parameter's units (its hosts have no text function of the plug-in) and the texts of choices and switches.
-struct ParamRow
-{
-    const char* id;
-    const char* name;
-    const char* label;
-    const char* minText;
-    const char* maxText;
-    const char* defaultText;
-    const char* lv2Min;
-    const char* lv2Max;
-    const char* lv2Default;
-    const char* items;  // choices joined by "|", empty for numbers
-};
-
 inline const juce::var* findParam (const juce::var& info, const juce::String& id)
 {
     if (auto* list = info["parameters"].getArray())
@@ -103,45 +55,7 @@ inline const juce::var* findParam (const juce::var& info, const juce::String& id
     return nullptr;
 }
 
-// Checks every row against the parameter of that ID in `info` (and, for VST3, its place in the list).
-inline void expectParameterRows (const juce::var& info, const ParamRow* rows, int count, bool isVst3)
-{
-    const auto* list = info["parameters"].getArray();
-    ASSERT_NE (list, nullptr);
-    for (int i = 0; i < count; ++i)
-    {
-        const auto& row = rows[i];
-        SCOPED_TRACE (row.id);
-        const auto* p = findParam (info, row.id);
-        ASSERT_NE (p, nullptr);
-        if (isVst3)  // LV2 declares no order of its parameters
-        {
-            EXPECT_EQ (list->getReference (i)["id"].toString(), row.id);
-        }
-        EXPECT_EQ ((*p)["name"].toString(), row.name);
-        EXPECT_EQ (strings ((*p)["items"]).joinIntoString ("|"), row.items);
-        if (isVst3)
-        {
-            EXPECT_EQ ((*p)["defaultText"].toString(), row.defaultText);
-            EXPECT_EQ ((*p)["label"].toString(), row.label);
-            if (*row.minText != 0)
-            {
-                EXPECT_EQ ((*p)["min"].toString(), row.minText);
-                EXPECT_EQ ((*p)["max"].toString(), row.maxText);
-            }
-        }
-        else
-        {
-            EXPECT_EQ ((*p)["defaultText"].toString(), row.lv2Default);
-            if (*row.lv2Min != 0)
-            {
-                EXPECT_EQ ((*p)["min"].toString(), row.lv2Min);
-                EXPECT_EQ ((*p)["max"].toString(), row.lv2Max);
-            }
-        }
-    }
-}
-
+// The largest magnitude of a WAV file (infinity when a sample is not finite, -1 when it cannot be read).
 inline float filePeak (const juce::File& file, int& channels, int& samples)
 {
     juce::AudioFormatManager formatsManager;
@@ -165,6 +79,14 @@ inline float filePeak (const juce::File& file, int& channels, int& samples)
     return peak;
 }
 
+struct Format
+{
+    const char* name;
+    juce::String bundle;
+};
+
+inline void PrintTo (const Format& f, std::ostream* os) { *os << f.name; }
+
 // The bundles around the plug-in binaries: NAME.vst3/Contents/<arch>/NAME.so and NAME.lv2/libNAME.so.
 inline juce::String vst3BundleOf (const char* binary)
 {
@@ -174,5 +96,161 @@ inline juce::String vst3BundleOf (const char* binary)
 inline juce::String lv2BundleOf (const char* binary)
 {
     return juce::File (binary).getParentDirectory().getFullPathName();
+}
+
+// A test run once on each format's bundle of one plug-in.
+class BundleTest : public ::testing::TestWithParam<Format>
+{
+protected:
+    juce::String bundle() const { return GetParam().bundle; }
+    bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
+
+    // A file in a folder of this test program's own, removed when it ends: test programs running at once (several
+    // tests, several checkouts) must not write each other's files.
+    juce::File scratch (const juce::String& name) const
+    {
+        static const ScratchFolder folder;
+        return folder.dir.getChildFile (juce::String (GetParam().name) + "-" + name);
+    }
+
+private:
+    struct ScratchFolder
+    {
+        juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("kelvo-host-tests-" + juce::Uuid().toString());
+        ScratchFolder() { dir.createDirectory(); }
+        ~ScratchFolder() { dir.deleteRecursively(); }
+    };
+};
+
+// One parameter as a host sees it. VST3 carries the plug-in's own texts; LV2 carries the values in the
+// parameter's units (its hosts have no text function of the plug-in) and the texts of choices and switches.
+struct ParamRow
+{
+    const char* id;
+    const char* name;
+    const char* label;
+    const char* minText;
+    const char* maxText;
+    const char* defaultText;
+    const char* lv2Min;
+    const char* lv2Max;
+    const char* lv2Default;
+    const char* items;  // choices joined by "|", empty for numbers
+};
+
+// The parameters of `info` are the rows, in their order where the format keeps one.
+template <typename Rows>
+void expectParameterRows (const juce::var& info, const Rows& rows, bool vst3)
+{
+    const auto* list = info["parameters"].getArray();
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ ((size_t) list->size(), std::size (rows));
+
+    for (int i = 0; i < (int) std::size (rows); ++i)
+    {
+        const ParamRow& row = rows[i];
+        SCOPED_TRACE (row.id);
+        const auto* p = findParam (info, row.id);
+        ASSERT_NE (p, nullptr);
+        if (vst3)  // LV2 declares no order of its parameters
+        {
+            EXPECT_EQ (list->getReference (i)["id"].toString(), row.id);
+        }
+        EXPECT_EQ ((*p)["name"].toString(), row.name);
+        EXPECT_EQ (strings ((*p)["items"]).joinIntoString ("|"), row.items);
+        if (vst3)
+        {
+            EXPECT_EQ ((*p)["defaultText"].toString(), row.defaultText);
+            EXPECT_EQ ((*p)["label"].toString(), row.label);
+            if (*row.minText != 0)
+            {
+                EXPECT_EQ ((*p)["min"].toString(), row.minText);
+                EXPECT_EQ ((*p)["max"].toString(), row.maxText);
+            }
+        }
+        else
+        {
+            EXPECT_EQ ((*p)["defaultText"].toString(), row.lv2Default);
+            if (*row.lv2Min != 0)
+            {
+                EXPECT_EQ ((*p)["min"].toString(), row.lv2Min);
+                EXPECT_EQ ((*p)["max"].toString(), row.lv2Max);
+            }
+        }
+    }
+}
+
+// Look-ahead (0.0015 s of the rate, rounded) plus the whole-sample latency of each of `banks` oversamplers in
+// use: half-band polyphase IIR, maximum quality, integer latency, 2^choice times.
+inline int expectedLatency (double rate, int choice, int banks)
+{
+    int latency = (int) std::lround (0.0015 * rate);
+    if (choice > 0)
+    {
+        juce::dsp::Oversampling<float> os (2, (size_t) choice, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        os.initProcessing (512);
+        latency += banks * juce::roundToInt (os.getLatencyInSamples());
+    }
+    return latency;
+}
+
+// kelvo-host's latency table at 44.1 and 48 kHz: every choice reports the rule's latency and the impulse
+// comes out exactly that late.
+inline void expectLatencyRows (const juce::String& bundle, int banks)
+{
+    const auto result = hostJson ({ "latency", bundle, "--rate", "44100", "--rate", "48000", "--json" });
+    const auto* rows = result["rows"].getArray();
+    ASSERT_NE (rows, nullptr);
+    ASSERT_EQ (rows->size(), 8);
+
+    const juce::StringArray choices { "1X", "2X", "4X", "8X" };
+    for (auto& row : *rows)
+    {
+        const double rate = row["rate"];
+        const int choice = choices.indexOf (row["choice"].toString());
+        SCOPED_TRACE (juce::String (rate) + " Hz " + row["choice"].toString());
+        ASSERT_GE (choice, 0);
+        EXPECT_EQ ((int) row["reported"], expectedLatency (rate, choice, banks));
+        EXPECT_EQ ((int) row["measured"], (int) row["reported"]);
+        EXPECT_NEAR ((double) row["delay"], (double) (int) row["reported"], 0.25);
+    }
+}
+// kelvo-host's state check: the blob comes back byte for byte, its `parameters` parameters counted, at least
+// `awayFromDefault` of them restored to values other than their defaults, and every bad blob changes nothing.
+inline void expectStateRoundTrip (const juce::String& bundle, int parameters, int awayFromDefault)
+{
+    const auto result = hostJson ({ "state", bundle, "--json" });
+    EXPECT_TRUE ((bool) result["identical"]);
+    EXPECT_EQ ((int) result["parameters"], parameters);
+    EXPECT_GE ((int) result["restoredAwayFromDefault"], awayFromDefault);
+    const auto* bad = result["bad"].getArray();
+    ASSERT_NE (bad, nullptr);
+    EXPECT_GE (bad->size(), 9);
+    for (auto& b : *bad)
+        EXPECT_TRUE ((bool) b["passed"]) << b["blob"].toString();
+    EXPECT_TRUE ((bool) result["passed"]);
+}
+
+// Renders the plug-in's demo into `out` with the options and returns kelvo-host's summary, having checked that the
+// render is finite, not silent (RMS above minRms) and within `ceiling`, and that the file holds what the summary
+// says: two channels, its sample count and its peak.
+inline juce::var renderDemo (const juce::String& bundle, const juce::File& out, const juce::StringArray& options,
+                             double ceiling, double minRms)
+{
+    out.deleteFile();
+    juce::StringArray args { "render", bundle, out.getFullPathName(), "--json" };
+    args.addArray (options);
+    const auto summary = hostJson (args);
+    EXPECT_TRUE ((bool) summary["finite"]);
+    EXPECT_GT ((double) summary["outRms"], minRms);
+    EXPECT_LE ((double) summary["outPeak"], ceiling);
+
+    int channels = 0, samples = 0;
+    const float peak = filePeak (out, channels, samples);
+    EXPECT_EQ (channels, 2);
+    EXPECT_EQ (samples, (int) summary["samples"]);
+    EXPECT_NEAR (peak, (double) summary["outPeak"], 1.0e-6);
+    return summary;
 }
 }

@@ -14,8 +14,8 @@ const Command commands[] = {
     { "render", "render BUNDLE [IN.wav] OUT.wav [--program N|NAME] [--param ID=VALUE]... [--rate HZ] [--block N]\n"
                 "       [--no-compensation] [--json]",
       "Processes IN.wav (WAV or AIFF, 1 or 2 channels, at its own rate) or, without IN.wav, the built-in demo\n"
-      "for the plug-in (a bass line for KELVO BASS, a drum groove for KELVO DRUMS) at --rate (default 48000).\n"
-      "Writes 32-bit float WAV.\n"
+      "for the plug-in (a bass line for KELVO BASS, a vocal phrase for KELVO VOCALS, a guitar riff for KELVO GUITAR,\n"
+      "a drum groove for KELVO DRUMS) at --rate (default 48000). Writes 32-bit float WAV.\n"
       "The output is shifted by the reported latency so it lines up with the input, unless\n"
       "--no-compensation. Prints one summary line: input and output peak and RMS, the output's DC (the largest\n"
       "channel mean), latency, real-time factor;\n"

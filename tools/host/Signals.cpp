@@ -3,9 +3,6 @@
 
 namespace khost::signals
 {
-namespace
-{
-// Band-limits the saw's jump (polyBLEP) so that the demo has no aliasing of its own.
 double polyBlep (double t, double dt)
 {
     if (t < dt)
@@ -21,6 +18,8 @@ double polyBlep (double t, double dt)
     return 0.0;
 }
 
+namespace
+{
 struct Note
 {
     int midi;      // 0 = rest
@@ -93,18 +92,25 @@ juce::AudioBuffer<float> bassLine (double rate)
     return out;
 }
 
-namespace
-{
-bool isDrums (const juce::String& pluginName) { return pluginName.containsIgnoreCase ("DRUMS"); }
-}
-
 juce::String demoNameFor (const juce::String& pluginName)
 {
-    return isDrums (pluginName) ? "drum groove" : "bass line";
+    if (pluginName.containsIgnoreCase ("VOCALS"))
+        return "vocal phrase";
+    if (pluginName.containsIgnoreCase ("GUITAR"))
+        return "guitar riff";
+    if (pluginName.containsIgnoreCase ("DRUMS"))
+        return "drum groove";
+    return "bass line";
 }
 
 juce::AudioBuffer<float> demoFor (const juce::String& pluginName, double rate)
 {
-    return isDrums (pluginName) ? drumGroove (rate) : bassLine (rate);
+    if (pluginName.containsIgnoreCase ("VOCALS"))
+        return vocalPhrase (rate);
+    if (pluginName.containsIgnoreCase ("GUITAR"))
+        return guitarRiff (rate);
+    if (pluginName.containsIgnoreCase ("DRUMS"))
+        return drumGroove (rate);
+    return bassLine (rate);
 }
 }
