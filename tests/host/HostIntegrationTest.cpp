@@ -300,9 +300,9 @@ TEST_P (HostTest, BenchMeasuresAnInstalledLv2PluginFoundByItsUri)
     if (isVst3())
         GTEST_SKIP() << "plug-ins are found by URI in LV2 only";
     const auto home = scratch ("bench-home");
-    const auto installed = home.getChildFile (".lv2").getChildFile (juce::File (lv2Bundle).getFileName());
+    const auto installed = home.getChildFile (".lv2").getChildFile (juce::File (bundle()).getFileName());
     ASSERT_TRUE (installed.getParentDirectory().createDirectory());
-    ASSERT_TRUE (juce::File (lv2Bundle).createSymbolicLink (installed, true));
+    ASSERT_TRUE (juce::File (bundle()).createSymbolicLink (installed, true));
     const ScopedEnvironment homeVariable ("HOME", home.getFullPathName());
 
     const auto rows = hostJson ({ "bench", "urn:dravik:kelvo:bass", "--seconds", "0.5", "--block", "512", "--json" });
