@@ -63,24 +63,44 @@ costs() { sed -n 's/.*block 512: *\([0-9.]*\)% of a core.*/\1/p'; }
 mapfile -t bundles < <(find "$build" -path '*_artefacts/*/LV2/KELVO *.lv2' -type d -prune | sort)
 [ ${#bundles[@]} -gt 0 ] || { echo "no built KELVO LV2 bundle in $build" >&2; exit 1; }
 
+# The chain's five costs on the demo of strip $1, one per line.
+chain_costs() {
+  local out
+  mapfile -t out < <("$host" bench "${peers[@]}" --block 512 --seconds "$seconds" --demo "$1" | costs)
+  [ ${#out[@]} -eq 5 ] || { echo "a peer plug-in failed to run" >&2; exit 1; }
+  printf '%s\n' "${out[@]}"
+}
+
 echo "percent of one core, 48000 Hz stereo, 512-sample blocks, $seconds s per measurement; ratio = strip / chain"
+echo "(the chain is measured before and after each strip's rows, on the strip's demo, and averaged)"
 printf '%-14s %-16s %8s %8s %8s %8s\n' "strip" "program" 1X 2X 4X 8X
 for bundle in "${bundles[@]}"; do
   name=$(basename "$bundle" .lv2)
-  mapfile -t peer_costs < <("$host" bench "${peers[@]}" --block 512 --seconds "$seconds" --demo "$name" | costs)
-  [ ${#peer_costs[@]} -eq 5 ] || { echo "a peer plug-in failed to run" >&2; exit 1; }
-  chain=$(printf '%s\n' "${peer_costs[@]}" | awk '{ s += $1 } END { printf "%.3f", s }')
+  mapfile -t before < <(chain_costs "$name")
+  rows=()
   while IFS=$'\t' read -r label option; do
-    row=()
-    ratios=()
+    line=$label
     for os in 1X 2X 4X 8X; do
-      cost=$("$host" bench "$bundle" --block 512 --seconds "$seconds" ${option:+"$option"} --param "oversampling=$os" | costs)
-      row+=("$cost")
+      line+=$'\t'$("$host" bench "$bundle" --block 512 --seconds "$seconds" ${option:+"$option"} --param "oversampling=$os" | costs)
+    done
+    rows+=("$line")
+  done < <(settings "$name")
+  mapfile -t after < <(chain_costs "$name")
+  peer_costs=()
+  for i in 0 1 2 3 4; do
+    peer_costs+=("$(awk -v a="${before[$i]}" -v b="${after[$i]}" 'BEGIN { printf "%.2f", (a + b) / 2 }')")
+  done
+  chain=$(printf '%s\n' "${peer_costs[@]}" | awk '{ s += $1 } END { printf "%.3f", s }')
+  for line in "${rows[@]}"; do
+    IFS=$'\t' read -r label c1 c2 c3 c4 <<<"$line"
+    costs_of_row=("$c1" "$c2" "$c3" "$c4")
+    ratios=()
+    for cost in "${costs_of_row[@]}"; do
       ratios+=("$(awk -v a="$cost" -v b="$chain" 'BEGIN { printf "%.2fx", a / b }')")
     done
-    printf '%-14s %-16s %8s %8s %8s %8s\n' "$name" "$label" "${row[@]}"
+    printf '%-14s %-16s %8s %8s %8s %8s\n' "$name" "$label" "${costs_of_row[@]}"
     printf '%-14s %-16s %8s %8s %8s %8s\n' "" "  ratio" "${ratios[@]}"
-  done < <(settings "$name")
+  done
   printf '%-14s %-16s %8s   (fil4 %s, LSP comp %s, Calf deesser %s, Calf saturator %s, LSP limiter %s)\n' \
     "" "peer chain" "$chain" "${peer_costs[@]}"
 done
