@@ -1,5 +1,6 @@
 #include "SaturationStage.h"
 #include "dsp/VectorOps.h"
+#include <limits>
 
 namespace kelvo
 {
@@ -31,16 +32,28 @@ float SaturationStage::process (juce::dsp::AudioBlock<float>& block, float drive
     const size_t numSamples = block.getNumSamples();
     float reductionDb = 0.0f;
 
+    // The shared values of a sample index depend only on d and q: while the smoothers rest they are kept.
+    float d = std::numeric_limits<float>::quiet_NaN(), q = d;
+    float k = 0.0f, normaliser = 1.0f, bias = 0.0f, tanhBias = 0.0f, mix = 0.0f, clipGain = 1.0f;
+
     for (size_t i = 0; i < numSamples; ++i)
     {
-        const float d = driveAmount.getNextValue();
-        const float q = clipAmount.getNextValue();
-        const float k = 1.0f + 15.0f * d;
-        const float normaliser = std::pow (k, 0.45f);
-        const float bias = 0.12f * d;
-        const float tanhBias = std::tanh (bias);
-        const float clipGain = std::pow (10.0f, maxClipGainDb * q * 0.05f);
-        const float mix = std::fmin (8.0f * d, 1.0f);
+        const float nextD = driveAmount.getNextValue();
+        const float nextQ = clipAmount.getNextValue();
+        if (! (nextD == d))
+        {
+            d = nextD;
+            k = 1.0f + 15.0f * d;
+            normaliser = std::pow (k, 0.45f);
+            bias = 0.12f * d;
+            tanhBias = std::tanh (bias);
+            mix = std::fmin (8.0f * d, 1.0f);
+        }
+        if (! (nextQ == q))
+        {
+            q = nextQ;
+            clipGain = std::pow (10.0f, maxClipGainDb * q * 0.05f);
+        }
         const bool driveOn = kbass::isOn (d);
         const bool clipOn = kbass::isOn (q);
         if (! driveOn && ! clipOn)

@@ -1,18 +1,10 @@
 #include "drums/PluginProcessor.h"
+#include "tests/common/EngineTestSupport.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-struct LatencyCounter : juce::AudioProcessorListener
-{
-    int latencyChanges = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
-    {
-        if (d.latencyChanged)
-            ++latencyChanges;
-    }
-};
+using namespace kelvotest;
 
 void set (KelvoDrumsProcessor& p, const char* id, float value)
 {
@@ -37,39 +29,6 @@ int oversamplerLatency (int stages, juce::dsp::Oversampling<float>::FilterType t
     juce::dsp::Oversampling<float> os (2, (size_t) stages, type, true, true);
     os.initProcessing (512);
     return juce::roundToInt (os.getLatencyInSamples());
-}
-
-juce::AudioBuffer<float> signal (int channels, int samples, float level)
-{
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (ch, i, level * std::sin (0.05f * (float) (i + 13 * ch)));
-    return b;
-}
-
-juce::MemoryBlock save (KelvoDrumsProcessor& p)
-{
-    juce::MemoryBlock m;
-    p.getStateInformation (m);
-    return m;
-}
-
-juce::String xmlText (const juce::MemoryBlock& m)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (m.getData()) + 8, (int) m.getSize() - 9);
-}
-
-juce::MemoryBlock blobOf (const juce::String& xml)
-{
-    juce::MemoryBlock m;
-    juce::MemoryOutputStream out (m, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return m;
 }
 }
 

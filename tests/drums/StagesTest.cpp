@@ -1,22 +1,15 @@
 #include "drums/SaturationStage.h"
 #include "drums/Svf.h"
 #include "drums/ToneStage.h"
+#include "tests/common/EngineTestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using namespace kelvotest;
 
-juce::AudioBuffer<float> noise (int channels, int samples, float level = 0.5f, int seed = 7)
-{
-    juce::AudioBuffer<float> b (channels, samples);
-    juce::Random r (seed);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (ch, i, level * (2.0f * r.nextFloat() - 1.0f));
-    return b;
-}
+constexpr double pi = 3.14159265358979323846;
 
 juce::AudioBuffer<float> sine (int channels, int samples, double hz, double rate, float level)
 {
@@ -25,11 +18,6 @@ juce::AudioBuffer<float> sine (int channels, int samples, double hz, double rate
         for (int i = 0; i < samples; ++i)
             b.setSample (ch, i, level * (float) std::sin (2.0 * pi * hz * i / rate));
     return b;
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel)
-{
-    return std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) == 0;
 }
 
 // Every tone-stage control at the value that leaves the signal alone.

@@ -1,36 +1,15 @@
 #include "bass/PluginProcessor.h"
 #include "bass/Presets.h"
+#include "tests/common/EngineTestSupport.h"
 #include <gtest/gtest.h>
 
 namespace
 {
+using namespace kelvotest;
+
 float valueOf (KelvoBassProcessor& p, const char* id)
 {
     return p.apvts.getRawParameterValue (id)->load();
-}
-
-juce::MemoryBlock save (KelvoBassProcessor& p)
-{
-    juce::MemoryBlock m;
-    p.getStateInformation (m);
-    return m;
-}
-
-juce::String xmlText (const juce::MemoryBlock& m)
-{
-    return juce::String::fromUTF8 (static_cast<const char*> (m.getData()) + 8, (int) m.getSize() - 9);
-}
-
-juce::MemoryBlock blobOf (const juce::String& xml)
-{
-    juce::MemoryBlock m;
-    juce::MemoryOutputStream out (m, false);
-    out.writeInt (0x21324356);
-    out.writeInt ((int) xml.getNumBytesAsUTF8());
-    out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return m;
 }
 
 struct GestureCounter : juce::AudioProcessorListener

@@ -1,18 +1,10 @@
 #include "bass/PluginProcessor.h"
+#include "tests/common/EngineTestSupport.h"
 #include <gtest/gtest.h>
 
 namespace
 {
-struct LatencyCounter : juce::AudioProcessorListener
-{
-    int latencyChanges = 0;
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
-    {
-        if (d.latencyChanged)
-            ++latencyChanges;
-    }
-};
+using namespace kelvotest;
 
 void setChoice (KelvoBassProcessor& p, const char* id, int index)
 {
@@ -31,15 +23,6 @@ int oversamplerLatency (int factor)
     juce::dsp::Oversampling<float> os (2, (size_t) factor, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
     os.initProcessing (512);
     return juce::roundToInt (os.getLatencyInSamples());
-}
-
-juce::AudioBuffer<float> signal (int channels, int samples, float level)
-{
-    juce::AudioBuffer<float> b (channels, samples);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (ch, i, level * std::sin (0.05f * (float) (i + 13 * ch)));
-    return b;
 }
 }
 

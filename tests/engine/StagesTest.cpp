@@ -4,27 +4,11 @@
 #include "dsp/Limiter.h"
 #include "dsp/Meters.h"
 #include "dsp/SaturateStage.h"
+#include "tests/common/EngineTestSupport.h"
 #include <gtest/gtest.h>
 #include <cmath>
 
-namespace
-{
-// A buffer of a few channels with a deterministic, non-trivial signal.
-juce::AudioBuffer<float> noise (int channels, int samples, float level = 0.5f, int seed = 7)
-{
-    juce::AudioBuffer<float> b (channels, samples);
-    juce::Random r (seed);
-    for (int ch = 0; ch < channels; ++ch)
-        for (int i = 0; i < samples; ++i)
-            b.setSample (ch, i, level * (2.0f * r.nextFloat() - 1.0f));
-    return b;
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel)
-{
-    return std::memcmp (a.getReadPointer (channel), b.getReadPointer (channel), sizeof (float) * (size_t) a.getNumSamples()) == 0;
-}
-}
+using namespace kelvotest;
 
 TEST (CutStage, DefaultsPassAudioBitForBit)
 {

@@ -60,12 +60,22 @@ protected:
     juce::String bundle() const { return GetParam().bundle; }
     bool isVst3() const { return juce::String (GetParam().name) == "VST3"; }
 
+    // A file in a folder of this test program's own, removed when it ends: test programs running at once (several
+    // tests, several checkouts) must not write each other's files.
     juce::File scratch (const juce::String& name) const
     {
-        auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kelvo-host-tests");
-        dir.createDirectory();
-        return dir.getChildFile (juce::String (GetParam().name) + "-" + name);
+        static const ScratchFolder folder;
+        return folder.dir.getChildFile (juce::String (GetParam().name) + "-" + name);
     }
+
+private:
+    struct ScratchFolder
+    {
+        juce::File dir = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("kelvo-host-tests-" + juce::Uuid().toString());
+        ScratchFolder() { dir.createDirectory(); }
+        ~ScratchFolder() { dir.deleteRecursively(); }
+    };
 };
 
 // A parameter as a host sees it. VST3 carries the plug-in's own texts; LV2 carries the values in the
