@@ -1,5 +1,7 @@
 #pragma once
-// Helpers for the panel tests of every plug-in: synthesised mouse input, repaint counting and snapshot files.
+// Helpers for the panel tests of every plug-in (beside the checks of PanelChecks.h): the editor fixture,
+// windows and their mouse input, repaint counting, picture comparison and snapshot files.
+#include "PanelChecks.h"
 #include "toolkit/Toolkit.h"
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,16 +37,6 @@ std::vector<std::pair<juce::Component*, juce::String>> tooltipsUnder (juce::Comp
 
 // Share of pixels that differ between two pictures of the same size inside an area.
 float changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
-
-// A mouse event on component c at pos (c's coordinates), pressed at downPos.
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods = {},
-                          std::optional<juce::Point<float>> downPos = {}, bool dragged = false);
-
-// Drags a knob's slider vertically by dy pixels (negative is up) as one press, drag and release.
-void dragKnob (dv3d::Knob3D& knob, float dy);
-
-// A selector cell's centre in the selector's own coordinates.
-juce::Point<float> cellCentre (const dv3d::Segment3D& selector, int cell);
 
 // Counts the repaints of one component (every repaint passes its cached image). It draws nothing, so it is
 // only for tests that never render the component.

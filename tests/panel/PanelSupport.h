@@ -1,7 +1,7 @@
 #pragma once
+#include "PanelHelpers.h"
 #include "bass/PluginEditor.h"
 #include "bass/PluginProcessor.h"
-#include "PanelHelpers.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
