@@ -49,8 +49,7 @@ TEST_F (DrumsPanel, CreateEditorOpensThePanelAt1100By640)
     EXPECT_TRUE (panel().getTransform().isIdentity());
     EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 0, 1100, 640));
     EXPECT_EQ (panel().faceplate.getBounds(), juce::Rectangle<int> (0, 0, 1100, 640));
-    // The refresh period; the editor's timer base is private, and only a C-style cast reaches it.
-    EXPECT_EQ (((juce::Timer*) editor.get())->getTimerInterval(), 33);
+    EXPECT_EQ (editor->refreshPeriodMs(), 33);
     editor->setSize (733, 426);
     EXPECT_NEAR (panel().getTransform().mat00, 733.0f / 1100.0f, 1e-6f);
 }
@@ -204,6 +203,17 @@ TEST_F (DrumsPanel, EveryKnobAtItsLayoutPlaceDrivesAndFollowsItsParameter)
                 << k.layoutID << " at " << norm;
         }
     }
+}
+
+// The shared check over every bound control: knobs, the selector and the two LED buttons.
+TEST_F (DrumsPanel, EveryBoundControlAtItsLayoutPlaceMovesOnlyItsParameter)
+{
+    expectControlsAtTheirPlaces (panel(), processor.apvts, dv3d::Layout::get(),
+                                 { { "K01", "lowCut" }, { "K02", "highCut" }, { "K03", "mid" }, { "K04", "midFreq" },
+                                   { "K05", "tight" }, { "K06", "tightFreq" }, { "K07", "smooth" },
+                                   { "K08", "smoothFreq" }, { "K09", "comp" }, { "K10", "drive" }, { "K11", "clip" },
+                                   { "K12", "output" }, { "S01", "oversampling" }, { "B10", "slam" },
+                                   { "B11", "phase" } });
 }
 
 TEST_F (DrumsPanel, OversamplingCellsSetTheChoiceAndFollowTheHost)

@@ -25,6 +25,12 @@ TEST_F (DrumsRefresh, ClipStripLightsOneLedPerDecibel)
     }
 }
 
+TEST_F (DrumsRefresh, TheStripFollowsTheClipStage)
+{
+    auto& p = panel();
+    expectStripsFollowTheirSources ([&p] { p.refresh(); }, { &processor.clipReduction }, { &p.ledStrips[0] });
+}
+
 // Each display element is fed from its own meter: the strip from the clip stage, GR and the hero from the
 // compressor, IN from the input, OUT from the louder output channel.
 TEST_F (DrumsRefresh, EachElementShowsItsOwnMeter)

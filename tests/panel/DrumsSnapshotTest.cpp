@@ -95,9 +95,22 @@ TEST_F (DrumsSnapshots, MeterLabelsAreDrawnUnderTheDarkColumns)
 {
     auto& m = panel().meters;
     ASSERT_EQ (m.litIn + m.litGr + m.litOut, 0);
-    EXPECT_EQ (m.labels.size(), 3);
+    EXPECT_EQ (m.labels.size(), 3u);
     for (float x : { 914.0f, 945.0f, 975.0f })
         EXPECT_GT (paintedPixels (m, { x - 10.0f, 363.0f, 20.0f, 12.0f }), 4) << x;
+}
+
+// The shared paint checks, which take the widgets' art away first.
+TEST_F (DrumsSnapshots, SharedPaintChecks)
+{
+    std::vector<dv3d::Knob3D*> knobs;
+    for (auto& k : drumsPlainKnobs (panel()))
+        knobs.push_back (k.knob);
+    expectValueTextsDrawn (knobs);
+    expectHeroReadoutDrawn (panel().heroKnob);
+    expectTicksAlongTheirRadius (panel().heroKnob);
+    expectMeterLabelsDrawn (panel().meters);
+    expectCellLabelColours (panel().oversamplingSelector, dv3d::Layout::get());
 }
 
 // The lit tab reads as lit: its art and its dark label differ from an unlit tab's.
