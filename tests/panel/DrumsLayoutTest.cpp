@@ -167,7 +167,7 @@ TEST_F (DrumsLayout, SharedGeometryOnThePanelsWidgets)
     }
 }
 
-// Frames of the drums faceplate (sections with their 22-unit title bands, and the tabs' key bed).
+// Frames of the drums faceplate (the top bar, sections with their 22-unit title bands, the tabs' key bed).
 struct Frame
 {
     const char* name;
@@ -175,6 +175,7 @@ struct Frame
     float band;
 };
 const Frame frames[] = {
+    { "top bar", { 0, 0, 1100, 76 }, 0 },
     { "FILTER", { 14, 84, 200, 456 }, 22 },          { "SHAPE", { 222, 84, 298, 456 }, 22 },
     { "DYNAMICS", { 528, 84, 322, 456 }, 22 },       { "OUTPUT", { 858, 84, 174, 544 }, 22 },
     { "key bed", { 14, 548, 836, 80 }, 0 },
@@ -189,7 +190,7 @@ float gap (RF a, RF b)
 }
 
 // Every drawn box of every widget (the sprite rectangles, not only the hit areas) lies clear of the others and
-// of the frames: inside one frame's content area with a margin, or outside every frame.
+// of the frames: inside one frame's content area with a margin, and clear of every other frame.
 TEST_F (DrumsLayout, ArtBoxesKeepClearOfFramesAndOfEachOther)
 {
     using namespace arttest;
@@ -215,7 +216,7 @@ TEST_F (DrumsLayout, ArtBoxesKeepClearOfFramesAndOfEachOther)
     for (size_t i = 0; i < art.size(); ++i)
     {
         const auto& [name, r] = art[i];
-        EXPECT_TRUE (RF (0, 0, 1100, 640).contains (r)) << name;
+        EXPECT_TRUE (RF (0, 0, 1100, 640).reduced (margin).contains (r)) << name;
         int inside = 0;
         for (auto& f : frames)
         {
@@ -225,7 +226,7 @@ TEST_F (DrumsLayout, ArtBoxesKeepClearOfFramesAndOfEachOther)
             else
                 EXPECT_GE (gap (r, f.rect), margin) << name << " touches the frame " << f.name;
         }
-        EXPECT_LE (inside, 1) << name;
+        EXPECT_EQ (inside, 1) << name << " lies in no frame";
         for (size_t j = i + 1; j < art.size(); ++j)
             EXPECT_GE (gap (r, art[j].second), margin) << name << " and " << art[j].first;
     }
