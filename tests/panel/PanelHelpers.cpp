@@ -49,8 +49,21 @@ void WindowDriver::mouse (juce::Point<float> canvas, juce::ModifierKeys mods)
 
 void WindowDriver::moveTo (juce::Point<float> canvas)
 {
-    mouse (canvas, {});
-    pump (30);
+    // Moving the real pointer makes the X server send a motion event of its own, which can arrive late, even
+    // after the next press, and would then release that press elsewhere. Move until the window has seen the
+    // pointer stay at the new place for two looks in a row.
+    const auto global = editor.localPointToGlobal (editor.getLocalPoint (&panel, canvas)).roundToInt();
+    const auto seen = [global] { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == global; };
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        mouse (canvas, {});
+        pump (30);
+        if (! seen())
+            continue;
+        pump (30);
+        if (seen())
+            return;
+    }
 }
 
 void WindowDriver::click (juce::Point<float> canvas)
