@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "PluginEditor.h"
 #include "Parameters.h"
 #include "Presets.h"
 #include "dsp/Meters.h"
@@ -120,8 +121,7 @@ void KelvoDrumsProcessor::setStateInformation (const void* data, int sizeInBytes
 
 juce::AudioProcessorEditor* KelvoDrumsProcessor::createEditor()
 {
-    // The framework's generic editor stands in until the drums panel exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KelvoDrumsEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared by the art tests: the generated KELVO BASS layout and the rectangle rules the widgets apply to it.
+// Shared by the art tests: the generated layout of one plug-in (KELVO_ART_DIR) and the rectangle rules the
+// widgets apply to it.
 
 #include <juce_graphics/juce_graphics.h>
 

@@ -42,12 +42,12 @@ struct TempDir
 TEST (ArtGenerator, SameBytesOnEveryRun)
 {
     TempDir a, b;
-    const juce::File design (KELVO_BASS_DESIGN);
+    const juce::File design (KELVO_DESIGN);
     ASSERT_EQ (generate (design, a.dir).exitCode, 0);
     ASSERT_EQ (generate (design, b.dir).exitCode, 0);
 
     const auto first = filesUnder (a.dir);
-    EXPECT_EQ (first.size(), 22);
+    EXPECT_EQ (first.size(), KELVO_OUTPUT_COUNT);
     EXPECT_EQ (first.size(), filesUnder (b.dir).size());
     for (auto& f : first)
     {
@@ -65,7 +65,7 @@ TEST (ArtGenerator, SameBytesOnEveryRun)
 TEST (ArtGenerator, RejectsAnInconsistentDesign)
 {
     TempDir t;
-    auto design = juce::JSON::parse (juce::File (KELVO_BASS_DESIGN).loadFileAsString());
+    auto design = juce::JSON::parse (juce::File (KELVO_DESIGN).loadFileAsString());
     ASSERT_NE (design.getDynamicObject(), nullptr);
 
     struct Case { const char* what; std::function<void (juce::var&)> edit; const char* message; };

@@ -181,7 +181,7 @@ TEST (ArtGeometry, ValueBoxesHaveTheirGlass)
 TEST (ArtGeometry, ArtKeepsClearOfFramesAndOtherArt)
 {
     constexpr float margin = 3.0f;
-    const auto design = juce::JSON::parse (juce::File (KELVO_BASS_DESIGN).loadFileAsString());
+    const auto design = juce::JSON::parse (juce::File (KELVO_DESIGN).loadFileAsString());
     std::vector<std::pair<juce::String, RF>> frames { { "top bar", rectOf (design["top_bar"]["rect"]) } };
     for (auto& s : *design["sections"].getArray())
         frames.emplace_back (s["title"].toString(), rectOf (s["rect"]));

@@ -92,7 +92,7 @@ TEST_P (DrumsHostTest, ReportedLatencyMatchesTheImpulseForEveryOversamplingChoic
 
 TEST_P (DrumsHostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
 {
-    expectStateRoundTrip (bundle(), 16, 12);
+    expectStateRoundTrip (bundle(), isVst3(), 16, 12);
 }
 
 TEST_P (DrumsHostTest, DemoGrooveRendersFiniteThroughEveryDrumAndFactor)

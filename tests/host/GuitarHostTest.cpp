@@ -59,7 +59,7 @@ TEST_P (GuitarHostTest, LatencyIsTheLookAheadPlusOneSaturationOversampler)
 
 TEST_P (GuitarHostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
 {
-    expectStateRoundTrip (bundle(), 18, 15);
+    expectStateRoundTrip (bundle(), isVst3(), 18, 15);
 }
 
 TEST_P (GuitarHostTest, GuitarDemoRendersFiniteWithinTheCeilingForEveryProgram)

@@ -90,36 +90,7 @@ TEST_P (HostTest, ReportedLatencyMatchesTheImpulseForEveryOversamplingChoice)
 
 TEST_P (HostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
 {
-    const auto result = hostJson ({ "state", bundle(), "--json" });
-    EXPECT_TRUE ((bool) result["identical"]);
-    EXPECT_GE ((int) result["restoredAwayFromDefault"], 15);
-
-    // A reopened VST3 session (program parameter set, then the state, then blocks) and a state restored
-    // over switches and choices left between items must each give back exactly the saved values.
-    const auto* restores = result["restores"].getArray();
-    ASSERT_NE (restores, nullptr);
-    juce::StringArray restoreChecks;
-    for (auto& r : *restores)
-    {
-        restoreChecks.add (r["check"].toString());
-        EXPECT_TRUE ((bool) r["passed"]) << r["check"].toString();
-    }
-    EXPECT_TRUE (restoreChecks.contains ("program, then state, then blocks"));
-    EXPECT_EQ (restoreChecks.contains ("switches and choices left between items, then state"), isVst3());
-
-    const auto* bad = result["bad"].getArray();
-    ASSERT_NE (bad, nullptr);
-    juce::StringArray names;
-    for (auto& b : *bad)
-    {
-        names.add (b["blob"].toString());
-        EXPECT_TRUE ((bool) b["passed"]) << b["blob"].toString().toStdString();
-    }
-    for (auto* expected : { "truncated", "corrupted", "foreign (noise)", "intact plug-in blob of defaults",
-                            "plug-in blob of 8 bytes", "plug-in blob with another magic", "plug-in blob with length 0",
-                            "plug-in blob with broken XML", "plug-in blob of another plug-in" })
-        EXPECT_TRUE (names.contains (expected)) << expected;
-    EXPECT_TRUE ((bool) result["passed"]);
+    expectStateRoundTrip (bundle(), isVst3(), 21, 15);
 }
 
 struct RenderCase

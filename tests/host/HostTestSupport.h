@@ -217,18 +217,40 @@ inline void expectLatencyRows (const juce::String& bundle, int banks)
     }
 }
 // kelvo-host's state check: the blob comes back byte for byte, its `parameters` parameters counted, at least
-// `awayFromDefault` of them restored to values other than their defaults, and every bad blob changes nothing.
-inline void expectStateRoundTrip (const juce::String& bundle, int parameters, int awayFromDefault)
+// `awayFromDefault` of them restored to values other than their defaults. A reopened VST3 session (program
+// parameter set, then the state, then blocks) and a state restored over switches and choices left between items
+// (VST3 only: an LV2 host sees only what it set itself) each give back exactly the saved values, and every bad
+// blob changes nothing.
+inline void expectStateRoundTrip (const juce::String& bundle, bool vst3, int parameters, int awayFromDefault)
 {
     const auto result = hostJson ({ "state", bundle, "--json" });
     EXPECT_TRUE ((bool) result["identical"]);
     EXPECT_EQ ((int) result["parameters"], parameters);
     EXPECT_GE ((int) result["restoredAwayFromDefault"], awayFromDefault);
+
+    const auto* restores = result["restores"].getArray();
+    ASSERT_NE (restores, nullptr);
+    juce::StringArray restoreChecks;
+    for (auto& r : *restores)
+    {
+        restoreChecks.add (r["check"].toString());
+        EXPECT_TRUE ((bool) r["passed"]) << r["check"].toString();
+    }
+    EXPECT_TRUE (restoreChecks.contains ("program, then state, then blocks"));
+    EXPECT_EQ (restoreChecks.contains ("switches and choices left between items, then state"), vst3);
+
     const auto* bad = result["bad"].getArray();
     ASSERT_NE (bad, nullptr);
-    EXPECT_GE (bad->size(), 9);
+    juce::StringArray names;
     for (auto& b : *bad)
+    {
+        names.add (b["blob"].toString());
         EXPECT_TRUE ((bool) b["passed"]) << b["blob"].toString();
+    }
+    for (auto* expected : { "truncated", "corrupted", "foreign (noise)", "intact plug-in blob of defaults",
+                            "plug-in blob of 8 bytes", "plug-in blob with another magic", "plug-in blob with length 0",
+                            "plug-in blob with broken XML", "plug-in blob of another plug-in" })
+        EXPECT_TRUE (names.contains (expected)) << expected;
     EXPECT_TRUE ((bool) result["passed"]);
 }
 

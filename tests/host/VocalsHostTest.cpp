@@ -69,7 +69,7 @@ TEST_P (VocalsHostTest, LatencyIsTheLookAheadPlusOneSaturationOversampler)
 
 TEST_P (VocalsHostTest, StateRoundTripsByteForByteAndBadBlobsChangeNothing)
 {
-    expectStateRoundTrip (bundle(), 19, 15);
+    expectStateRoundTrip (bundle(), isVst3(), 19, 15);
 }
 
 TEST_P (VocalsHostTest, VocalDemoRendersFiniteWithinTheCeilingForEveryProgram)

@@ -10,8 +10,8 @@ juce::File snapshotDir();
 
 namespace
 {
-const auto vst3Bundle = juce::File (KELVO_BASS_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-const auto lv2Bundle = juce::File (KELVO_BASS_LV2_BINARY).getParentDirectory();
+const auto vst3Bundle = juce::File (KELVO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+const auto lv2Bundle = juce::File (KELVO_LV2_BINARY).getParentDirectory();
 
 struct HostRun
 {
@@ -64,13 +64,13 @@ TEST_F (HostSnapshot, WritesWhatTheEditorOfEachBuiltBundleShows)
         const char* width;
         int w, h;
     } cases[] = {
-        { vst3Bundle, "host_vst3_1100x640.png", nullptr, 1100, 640 },
-        { lv2Bundle, "host_lv2_1100x640.png", nullptr, 1100, 640 },
-        { vst3Bundle, "host_vst3_2200x1280.png", "2200", 2200, 1280 },
+        { vst3Bundle, KELVO_HOST_SNAPSHOT_PREFIX "vst3_1100x640.png", nullptr, 1100, 640 },
+        { lv2Bundle, KELVO_HOST_SNAPSHOT_PREFIX "lv2_1100x640.png", nullptr, 1100, 640 },
+        { vst3Bundle, KELVO_HOST_SNAPSHOT_PREFIX "vst3_2200x1280.png", "2200", 2200, 1280 },
         // The editor's proportions give 426.47 rows at the smallest width: 426, as resizing it in-process does.
-        { vst3Bundle, "host_vst3_733x426.png", "733", 733, 426 },
-        { lv2Bundle, "host_lv2_733x426.png", "733", 733, 426 },
-        { vst3Bundle, "host_vst3_1000x582.png", "1000", 1000, 582 },
+        { vst3Bundle, KELVO_HOST_SNAPSHOT_PREFIX "vst3_733x426.png", "733", 733, 426 },
+        { lv2Bundle, KELVO_HOST_SNAPSHOT_PREFIX "lv2_733x426.png", "733", 733, 426 },
+        { vst3Bundle, KELVO_HOST_SNAPSHOT_PREFIX "vst3_1000x582.png", "1000", 1000, 582 },
     };
 
     for (auto& c : cases)
@@ -97,7 +97,7 @@ TEST_F (HostSnapshot, WritesWhatTheEditorOfEachBuiltBundleShows)
 
 TEST_F (HostSnapshot, StartsItsOwnDisplayWhenThereIsNone)
 {
-    const auto out = snapshotDir().getChildFile ("host_vst3_private_display.png");
+    const auto out = snapshotDir().getChildFile (KELVO_HOST_SNAPSHOT_PREFIX "vst3_private_display.png");
     out.deleteFile();
     const auto run = runHost ({ "/usr/bin/env", "-u", "DISPLAY", KELVO_HOST_EXE, "snapshot", vst3Bundle.getFullPathName(),
                                 out.getFullPathName() });
@@ -109,7 +109,7 @@ TEST_F (HostSnapshot, StartsItsOwnDisplayWhenThereIsNone)
 
 TEST_F (HostSnapshot, RefusesWhatIsNotABundleAndWritesNothing)
 {
-    const auto out = snapshotDir().getChildFile ("host_never_written.png");
+    const auto out = snapshotDir().getChildFile (KELVO_HOST_SNAPSHOT_PREFIX "never_written.png");
     out.deleteFile();
     const auto run = runHost ({ KELVO_HOST_EXE, "snapshot", snapshotDir().getFullPathName(), out.getFullPathName() });
     EXPECT_EQ (run.exitCode, 1) << run.output;

@@ -159,20 +159,11 @@ TEST_F (Structure, NineTooltipsOnTheComponentsThatTakeTheMouse)
         { &p.oversamplingSelector, "Oversampling for the amp and saturation" },
     };
 
-    const auto tipOf = [] (juce::Component& c)
-    {
-        auto* client = dynamic_cast<juce::TooltipClient*> (&c);
-        return client != nullptr ? client->getTooltip() : juce::String();
-    };
-
     int withTip = 0;
-    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    for (auto& [c, tip] : tooltipsUnder (p, &p.tooltipWindow))
     {
-        if (&c == &p.tooltipWindow)
-            return;
-        const auto tip = tipOf (c);
         const auto* match = std::find_if (std::begin (expected), std::end (expected),
-                                          [&c] (auto& e) { return e.first == &c; });
+                                          [c = c] (auto& e) { return e.first == c; });
         if (match != std::end (expected))
         {
             EXPECT_EQ (tip, juce::String (match->second));
@@ -180,12 +171,9 @@ TEST_F (Structure, NineTooltipsOnTheComponentsThatTakeTheMouse)
         }
         else
         {
-            EXPECT_TRUE (tip.isEmpty()) << c.getName() << ": " << tip;
+            EXPECT_TRUE (tip.isEmpty()) << c->getName() << ": " << tip;
         }
-        for (auto* child : c.getChildren())
-            visit (*child);
-    };
-    visit (p);
+    }
     EXPECT_EQ (withTip, 9);
 }
 

@@ -3,23 +3,6 @@
 
 namespace panel_test
 {
-PanelTest::PanelTest()
-{
-    editor.reset (dynamic_cast<KelvoBassEditor*> (processor.createEditor()));
-}
-
-PanelTest::~PanelTest()
-{
-    editor.reset();
-}
-
-RepaintCounter& RepaintCounter::attach (juce::Component& c)
-{
-    auto* counter = new RepaintCounter();
-    c.setCachedComponentImage (counter);
-    return *counter;
-}
-
 void playLoudBass (KelvoBassProcessor& processor, int blocks)
 {
     constexpr double rate = 48000.0;
@@ -68,18 +51,4 @@ std::vector<std::pair<dv3d::Knob3D*, juce::String>> plainKnobs (kbass::MainPanel
              { &p.limitKnob, "limit" } };
 }
 
-juce::File snapshotDir()
-{
-    juce::File dir (KELVO_SNAPSHOT_DIR);
-    dir.createDirectory();
-    return dir;
-}
-
-bool writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = snapshotDir().getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
-}
 } // namespace panel_test

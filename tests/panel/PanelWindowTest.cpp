@@ -9,22 +9,6 @@ void ignoreXErrors();
 
 namespace
 {
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-// Waits up to timeoutMs for a condition, running the message loop meanwhile.
-template <typename Condition>
-bool pumpUntil (Condition done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pump (10);
-    }
-    return true;
-}
-
 juce::Component* openMenuWindow()
 {
     auto& desktop = juce::Desktop::getInstance();
@@ -37,18 +21,13 @@ juce::Component* openMenuWindow()
 class WindowTest : public PanelTest
 {
 protected:
+    WindowDriver window { *editor, panel() };
+
     void SetUp() override
     {
         ignoreXErrors();
         ASSERT_NE (editor, nullptr);
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        ASSERT_TRUE (pumpUntil ([this] { return editor->isShowing() && editor->getPeer() != nullptr; }, 3000));
-        pump (100);
-        editor->getPeer()->grabFocus();
-        ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
-        moveTo ({ 1090.0f, 630.0f });
+        ASSERT_TRUE (window.show());
     }
 
     void TearDown() override
@@ -57,38 +36,8 @@ protected:
         pump (50);
     }
 
-    // Mouse events as the window system delivers them, at a point of the panel canvas; the pointer itself is
-    // moved there too, since buttons and tooltips ask where it really is.
-    void mouse (juce::Point<float> canvas, juce::ModifierKeys mods)
-    {
-        const auto local = editor->getLocalPoint (&panel(), canvas);
-        const auto screen = editor->localPointToGlobal (local).roundToInt();
-        juce::Desktop::setMousePosition (screen);
-        // The window system reports the warp as a move of its own, with no button held. Let it arrive before the
-        // synthetic event: on a loaded machine it would otherwise land between a press and its release and end
-        // the click where the pointer was before.
-        auto source = juce::Desktop::getInstance().getMainMouseSource();
-        pumpUntil ([&source, screen] { return source.getScreenPosition().roundToInt() == screen; }, 1000);
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation,
-                                             juce::Time::currentTimeMillis());
-    }
-
-    void moveTo (juce::Point<float> canvas)
-    {
-        mouse (canvas, {});
-        pump (30);
-    }
-
-    void click (juce::Point<float> canvas)
-    {
-        moveTo (canvas);
-        mouse (canvas, juce::ModifierKeys::leftButtonModifier);
-        pump (20);
-        mouse (canvas, {});
-        pump (50);
-    }
+    void moveTo (juce::Point<float> canvas) { window.moveTo (canvas); }
+    void click (juce::Point<float> canvas) { window.click (canvas); }
 
     // The framework takes a menu down when, at its first check, no window of the process holds the focus; on a
     // loaded machine the X server can report the focus that late. A user would click again, and so does this.

@@ -188,6 +188,27 @@ void section (juce::Graphics& g, const juce::var& design, juce::Rectangle<float>
     g.strokePath (p, juce::PathStrokeType (1.5f));
 }
 
+// A sunken bed that a row of keys stands in (the drum tabs): a frame without a title band, its floor darker
+// than a section's, with a screw at each end.
+void keyBed (juce::Graphics& g, const juce::var& design, juce::Rectangle<float> canvasRect)
+{
+    const auto r = px (canvasRect);
+    const float corner = 12.0f;
+    const auto p = roundedRect (r, corner);
+    g.setColour (juce::Colours::white.withAlpha (0.07f));
+    g.strokePath (roundedRect (r.translated (0.0f, 1.5f), corner), juce::PathStrokeType (1.5f));
+    juce::ColourGradient floor (paletteColour (design, "well").interpolatedWith (paletteColour (design, "frame"), 0.5f), 0.0f, r.getY(),
+                                paletteColour (design, "well"), 0.0f, r.getBottom(), false);
+    g.setGradientFill (floor);
+    g.fillPath (p);
+    innerShadow (g, p, juce::Colours::black.withAlpha (0.85f), 10, { 0, 4 });
+    g.setColour (juce::Colours::black.withAlpha (0.85f));
+    g.strokePath (p, juce::PathStrokeType (1.5f));
+    const auto metal = paletteColour (design, "screw");
+    screw (g, { r.getX() + 22.0f, r.getCentreY() }, 8.0f, metal, 40.0f);
+    screw (g, { r.getRight() - 22.0f, r.getCentreY() }, 8.0f, metal, -15.0f);
+}
+
 void vent (juce::Graphics& g, const juce::var& design)
 {
     const auto& v = req (design, "vent");
@@ -320,6 +341,9 @@ juce::Image renderFaceplate (const juce::var& design, const juce::var& layout)
     topBar (g, img, design);
     for (auto& s : list (design, "sections"))
         section (g, design, rectOf (req (s, "rect")));
+    if (auto* beds = design.getProperty ("key_beds", {}).getArray())
+        for (auto& b : *beds)
+            keyBed (g, design, rectOf (req (b, "rect")));
     vent (g, design);
     wells (g, design, layout);
     heroSeat (g, design, layout);

@@ -186,7 +186,9 @@ juce::Image renderPreview (const juce::var& design, const juce::var& layout, con
                 if (b["label"].toString() == sample && std::abs ((float) b["label_center_1x"][0] - (float) t["x"]) < 12.0f)
                 {
                     style.getDynamicObject()->setProperty ("size_px_1x", (double) t["size_px_1x"] * 1.2);
-                    ink = colourFrom (ct["ink"].toString());
+                    const auto* d = designOf (design, "buttons", b["id"].toString());
+                    const bool litTab = b["kind"].toString() == "tab" && d != nullptr && d->getProperty ("preview_on", false);
+                    ink = colourFrom (ct[litTab ? "tab" : "ink"].toString());
                 }
         }
         drawText (g, style, faces, ink, sample);

@@ -137,6 +137,44 @@ juce::Image ledButton (const juce::var& design, const juce::var& spec, int w, in
     g.fillPath (circle (led.translated (-1.6f, -1.8f), 1.4f));
     return img;
 }
+
+// A drum key of a row of radio tabs. Off: a raised dark key with an unlit lamp line along its top edge.
+// On: the key pressed in, its face glowing in the accent colour, so that a dark label reads on it.
+juce::Image tabKey (const juce::var& design, const juce::var& spec, int w, int h)
+{
+    auto img = newImage (w, h);
+    juce::Graphics g (img);
+    const bool lit = (bool) req (spec, "lit");
+    const auto accent = colour (req (design, "palette"), str (spec, "color"));
+    const juce::Point<float> body ((float) w - 40.0f, (float) h - 40.0f);
+    const auto key = keyBody (w, h, 0.0f, 7.0f, body);
+    const auto r = key.getBounds();
+    if (! lit)
+    {
+        drawKey (g, key, paletteColour (design, "key_top"), paletteColour (design, "key_bottom"), false, 6);
+        const juce::Rectangle<float> lamp (r.getX() + 14.0f, r.getY() + 7.0f, r.getWidth() - 28.0f, 3.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.8f));
+        g.fillRoundedRectangle (lamp.expanded (1.0f), 2.0f);
+        g.setColour (accent.withMultipliedSaturation (0.5f).withMultipliedBrightness (0.2f));
+        g.fillRoundedRectangle (lamp, 1.5f);
+        return img;
+    }
+
+    // The glow spills onto the plate around the key, then the face lights from within.
+    dropShadow (g, key, accent.withAlpha (0.55f), 16);
+    drawKey (g, key, accent.brighter (0.35f), accent.darker (0.35f), true, 3);
+    const float bevel = juce::jmax (2.0f, r.getHeight() * 0.07f);
+    const auto face = r.reduced (bevel);
+    juce::ColourGradient glow (paletteColour (design, "accent_hot"), face.getCentreX(), face.getY(), accent.darker (0.15f),
+                               face.getCentreX(), face.getBottom(), false);
+    glow.addColour (0.35, accent.brighter (0.45f));
+    g.setGradientFill (glow);
+    g.fillRoundedRectangle (face, juce::jmax (2.0f, r.getHeight() * 0.09f));
+    innerShadow (g, roundedRect (face, 5.0f), accent.darker (0.8f).withAlpha (0.7f), 5, { 0, 2 });
+    g.setColour (juce::Colours::white.withAlpha (0.45f));
+    g.fillRoundedRectangle (face.getX() + 10.0f, face.getY() + 3.0f, face.getWidth() - 20.0f, 2.0f, 1.0f);
+    return img;
+}
 } // namespace
 
 float ledCoreRadius (const juce::var& design, const juce::String& spritePath)
@@ -167,6 +205,8 @@ juce::Image renderSprite (const juce::var& design, const juce::var& spec, int w,
         return ledButton (design, spec, w, h);
     if (kind == "cell")
         return cell (design, spec, w, h);
+    if (kind == "tab_key")
+        return tabKey (design, spec, w, h);
     throw DesignError ("unknown sprite kind " + kind.toStdString());
 }
 

@@ -1,0 +1,78 @@
+#pragma once
+// Helpers for the panel tests of every plug-in (beside the checks of PanelChecks.h): the editor fixture,
+// windows and their mouse input, repaint counting, picture comparison and snapshot files.
+#include "PanelChecks.h"
+#include "toolkit/Toolkit.h"
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace panel_test
+{
+// A plug-in's real processor with its editor open, on a message thread that is the test thread.
+template <typename Processor, typename Editor>
+class EditorTest : public ::testing::Test
+{
+protected:
+    EditorTest() { editor.reset (dynamic_cast<Editor*> (processor.createEditor())); }
+    ~EditorTest() override { editor.reset(); }
+
+    auto& panel() { return editor->panel; }
+    juce::RangedAudioParameter& param (const juce::String& id) { return *processor.apvts.getParameter (id); }
+    void setReal (const juce::String& id, float value) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (value)); }
+    float real (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
+    void closeEditor() { editor.reset(); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    Processor processor;
+    std::unique_ptr<Editor> editor;
+};
+
+// Every component under root (root included, the skipped one and its children left out) with the tooltip
+// it would show, empty when it has none.
+std::vector<std::pair<juce::Component*, juce::String>> tooltipsUnder (juce::Component& root, const juce::Component* skip);
+
+// Share of pixels that differ between two pictures of the same size inside an area.
+float changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
+// Counts the repaints of one component (every repaint passes its cached image). It draws nothing, so it is
+// only for tests that never render the component.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    static RepaintCounter& attach (juce::Component& c);
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    void releaseResources() override {}
+    int count = 0;
+};
+
+// Runs the message loop for a while.
+void pump (int ms);
+
+// Runs the message loop until done() holds or timeoutMs have passed; says whether it held.
+bool pumpUntil (const std::function<bool()>& done, int timeoutMs);
+
+// An editor put on the desktop in a real window (an X display: a private Xvfb server under CTest), with
+// mouse input as the window system delivers it, at points of the panel's canvas. The pointer itself is moved
+// there too, since buttons and tooltips ask where it really is.
+struct WindowDriver
+{
+    juce::Component& editor;
+    juce::Component& panel;
+
+    // Shows the editor at (40, 40) and waits until it is on screen with the focus; false if it never is.
+    bool show();
+    void mouse (juce::Point<float> canvas, juce::ModifierKeys mods);
+    void moveTo (juce::Point<float> canvas);
+    void click (juce::Point<float> canvas);
+};
+
+// Folder for pictures written by the tests (created on first use).
+juce::File snapshotDir();
+// Writes image as a PNG of that name into snapshotDir(), replacing an older one.
+bool writePng (const juce::Image& image, const juce::String& name);
+} // namespace panel_test
