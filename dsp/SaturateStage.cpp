@@ -46,9 +46,9 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
     const int numSamples = (int) block.getNumSamples();
     const bool inflating = mode == 2 && values.thirdCurve == ThirdCurve::inflate;
 
-    // In sub-blocks: the smoothed amount first, then each channel's curve over the whole sub-block (the tanh
-    // curves through the array math), then its DC blocker and mix. Every state is per channel, so the order
-    // of channels does not change a sample.
+    // In sub-blocks: the smoothed amount first, then each channel on its own (every state is per channel, so
+    // the order of channels changes no sample). The tanh curves shape the whole sub-block through the array
+    // math before the DC blocker and the mix; HARD and INFLATE stay one pass per sample.
     float s[subBlock], t[subBlock], v[subBlock], u[subBlock], y[subBlock];
     for (int start = 0; start < numSamples; start += subBlock)
     {
@@ -64,6 +64,16 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
             float* x = block.getChannelPointer (ch) + start;
+            if (mode == 2)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const float shaped = dcBlocker.process (inflating ? inflate (x[i], s[i]) : curve (x[i], t[i], v[i], mode), (int) ch);
+                    x[i] = inflating ? shaped : x[i] + u[i] * (shaped - x[i]);
+                }
+                continue;
+            }
+
             if (mode == 1)
             {
                 for (int i = 0; i < n; ++i)
@@ -72,7 +82,7 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
                 for (int i = 0; i < n; ++i)
                     y[i] = 1.1f * v[i] * (y[i] - 0.3364f);
             }
-            else if (mode != 2)
+            else
             {
                 for (int i = 0; i < n; ++i)
                     y[i] = t[i] * x[i];
@@ -80,17 +90,8 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
                 for (int i = 0; i < n; ++i)
                     y[i] = v[i] * y[i];
             }
-            else
-            {
-                for (int i = 0; i < n; ++i)
-                    y[i] = inflating ? inflate (x[i], s[i]) : curve (x[i], t[i], v[i], mode);
-            }
-
             for (int i = 0; i < n; ++i)
-            {
-                const float shaped = dcBlocker.process (y[i], (int) ch);
-                x[i] = inflating ? shaped : x[i] + u[i] * (shaped - x[i]);
-            }
+                x[i] = x[i] + u[i] * (dcBlocker.process (y[i], (int) ch) - x[i]);
         }
     }
 }
