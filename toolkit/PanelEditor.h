@@ -33,6 +33,9 @@ public:
         panel.setTransform (juce::AffineTransform::scale (scale));
     }
 
+    // How often the panel is refreshed, in milliseconds.
+    int refreshIntervalMs() const noexcept { return getTimerInterval(); }
+
     Panel panel;
 
 private:

@@ -63,19 +63,7 @@ TEST_F (Structure, MembersAreDeclaredInConstructionOrder)
 TEST_F (Structure, ChildrenStackInAddOrderUnderTheHiddenTooltipWindow)
 {
     auto& p = panel();
-    const auto widgets = widgetsInOrder (p);
-    ASSERT_EQ (p.getNumChildComponents(), (int) widgets.size() + 1);
-
-    for (size_t i = 0; i < widgets.size(); ++i)
-    {
-        EXPECT_EQ (p.getChildComponent ((int) i), widgets[i].second) << widgets[i].first;
-        EXPECT_TRUE (widgets[i].second->isVisible()) << widgets[i].first;
-        EXPECT_EQ (&widgets[i].second->getLookAndFeel(), &p.skin) << widgets[i].first;
-    }
-
-    EXPECT_EQ (p.getChildComponent ((int) widgets.size()), &p.tooltipWindow);
-    EXPECT_FALSE (p.tooltipWindow.isVisible());
-    EXPECT_EQ (&p.tooltipWindow.getLookAndFeel(), &p.skin);
+    expectChildrenInOrder (p, widgetsInOrder (p), p.tooltipWindow, p.skin);
 }
 
 TEST_F (Structure, WidgetsTakeTheirLayoutPlaces)
@@ -152,20 +140,10 @@ TEST_F (Structure, NineTooltipsOnTheComponentsThatTakeTheMouse)
         { &p.oversamplingSelector, "Oversampling for the amp and saturation" },
     };
 
-    const auto tipOf = [] (juce::Component& c)
-    {
-        auto* client = dynamic_cast<juce::TooltipClient*> (&c);
-        return client != nullptr ? client->getTooltip() : juce::String();
-    };
-
     int withTip = 0;
-    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    for (auto& [c, tip] : tooltipsUnder (p, &p.tooltipWindow))
     {
-        if (&c == &p.tooltipWindow)
-            return;
-        const auto tip = tipOf (c);
-        const auto* match = std::find_if (std::begin (expected), std::end (expected),
-                                          [&c] (auto& e) { return e.first == &c; });
+        const auto* match = std::find_if (std::begin (expected), std::end (expected), [c = c] (auto& e) { return e.first == c; });
         if (match != std::end (expected))
         {
             EXPECT_EQ (tip, juce::String (match->second));
@@ -173,12 +151,9 @@ TEST_F (Structure, NineTooltipsOnTheComponentsThatTakeTheMouse)
         }
         else
         {
-            EXPECT_TRUE (tip.isEmpty()) << c.getName() << ": " << tip;
+            EXPECT_TRUE (tip.isEmpty()) << c->getName() << ": " << tip;
         }
-        for (auto* child : c.getChildren())
-            visit (*child);
-    };
-    visit (p);
+    }
     EXPECT_EQ (withTip, 9);
 }
 

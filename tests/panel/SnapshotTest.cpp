@@ -10,17 +10,6 @@ const struct { int w, h; } sizes[] = { { 733, 426 }, { 1100, 640 }, { 2200, 1280
 
 juce::Image drawEditor (juce::Component& editor) { return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f); }
 
-// Share of pixels that differ between two pictures of the same size inside an area.
-float changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    int changed = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                ++changed;
-    return (float) changed / (float) (area.getWidth() * area.getHeight());
-}
-
 TEST_F (Snapshots, FullEditorAtRestAndWithAudioAtEverySize)
 {
     std::vector<juce::Image> rest;

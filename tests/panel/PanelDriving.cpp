@@ -1,0 +1,123 @@
+#include "PanelDriving.h"
+#include <cstring>
+#include <functional>
+
+namespace panel_test
+{
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods,
+                          std::optional<juce::Point<float>> downPos, bool dragged)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), pos, mods,
+                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                             juce::MouseInputSource::defaultTiltY, &c, &c, now, downPos.value_or (pos), now, 1,
+                             dragged);
+}
+
+void dragKnob (dv3d::Knob3D& knob, float dy)
+{
+    auto& s = knob.slider;
+    const auto start = s.getLocalBounds().getCentre().toFloat();
+    const auto end = start.translated (0.0f, dy);
+    s.mouseDown (mouseAt (s, start, juce::ModifierKeys::leftButtonModifier));
+    s.mouseDrag (mouseAt (s, end, juce::ModifierKeys::leftButtonModifier, start, true));
+    s.mouseUp (mouseAt (s, end, {}, start, true));
+}
+
+juce::Point<float> cellCentre (const dv3d::Segment3D& selector, int cell)
+{
+    return selector.cells[(size_t) cell].hitRect.getCentre() - selector.getPosition().toFloat();
+}
+
+void releaseOnDisplay (dv3d::Lcd3D& display, float canvasX)
+{
+    const juce::Point<float> at { canvasX - (float) display.getX(), display.glass.getCentreY() - (float) display.getY() };
+    display.mouseDown (mouseAt (display, at, juce::ModifierKeys::leftButtonModifier));
+    display.mouseUp (mouseAt (display, at, {}, at));
+}
+
+void expectChildrenInOrder (juce::Component& panel, const std::vector<std::pair<juce::String, juce::Component*>>& widgets,
+                            juce::TooltipWindow& tooltipWindow, juce::LookAndFeel& skin)
+{
+    ASSERT_EQ (panel.getNumChildComponents(), (int) widgets.size() + 1);
+    for (size_t i = 0; i < widgets.size(); ++i)
+    {
+        EXPECT_EQ (panel.getChildComponent ((int) i), widgets[i].second) << widgets[i].first;
+        EXPECT_TRUE (widgets[i].second->isVisible()) << widgets[i].first;
+        EXPECT_EQ (&widgets[i].second->getLookAndFeel(), &skin) << widgets[i].first;
+    }
+    EXPECT_EQ (panel.getChildComponent ((int) widgets.size()), &tooltipWindow);
+    EXPECT_FALSE (tooltipWindow.isVisible());
+    EXPECT_EQ (&tooltipWindow.getLookAndFeel(), &skin);
+}
+
+std::map<juce::Component*, juce::String> tooltipsUnder (juce::Component& root, const juce::Component* tooltipWindow)
+{
+    std::map<juce::Component*, juce::String> tips;
+    std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+    {
+        if (&c == tooltipWindow)
+            return;
+        if (auto* client = dynamic_cast<juce::TooltipClient*> (&c))
+            tips[&c] = client->getTooltip();
+        else
+            tips[&c] = {};
+        for (auto* child : c.getChildren())
+            visit (*child);
+    };
+    visit (root);
+    return tips;
+}
+
+float changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int changed = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++changed;
+    return (float) changed / (float) (area.getWidth() * area.getHeight());
+}
+
+RepaintCounter& RepaintCounter::attach (juce::Component& c)
+{
+    auto* counter = new RepaintCounter();
+    c.setCachedComponentImage (counter);
+    return *counter;
+}
+
+juce::File snapshotDir()
+{
+    juce::File dir (KELVO_SNAPSHOT_DIR);
+    dir.createDirectory();
+    return dir;
+}
+
+bool writePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = snapshotDir().getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
+}
+int tooltipDelayOf (const juce::TooltipWindow& window)
+{
+    constexpr int a = 0x13572468, b = 0x2468ace0;
+    const juce::TooltipWindow probeA (nullptr, a), probeB (nullptr, b);
+    const auto* bytesA = reinterpret_cast<const unsigned char*> (&probeA);
+    const auto* bytesB = reinterpret_cast<const unsigned char*> (&probeB);
+    for (size_t at = 0; at + sizeof (int) <= sizeof (juce::TooltipWindow); at += alignof (int))
+    {
+        int va = 0, vb = 0, v = 0;
+        std::memcpy (&va, bytesA + at, sizeof (int));
+        std::memcpy (&vb, bytesB + at, sizeof (int));
+        if (va == a && vb == b)
+        {
+            std::memcpy (&v, reinterpret_cast<const unsigned char*> (&window) + at, sizeof (int));
+            return v;
+        }
+    }
+    return -1;
+}
+} // namespace panel_test

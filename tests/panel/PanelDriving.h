@@ -1,0 +1,79 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <toolkit/Toolkit.h>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// What every panel's tests drive and read, whatever the plug-in: a fixture with the real processor and its
+// editor, synthesised mouse input, repaint counting and pictures written into the build tree.
+namespace panel_test
+{
+// The real processor with its editor open, on a message thread that is the test thread.
+template <typename Processor, typename Editor>
+class EditorTest : public ::testing::Test
+{
+protected:
+    EditorTest() { editor.reset (dynamic_cast<Editor*> (processor.createEditor())); }
+    ~EditorTest() override { editor.reset(); }
+
+    auto& panel() { return editor->panel; }
+    juce::RangedAudioParameter& param (const juce::String& id) { return *processor.apvts.getParameter (id); }
+    void setReal (const juce::String& id, float value) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (value)); }
+    float real (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
+    void closeEditor() { editor.reset(); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    Processor processor;
+    std::unique_ptr<Editor> editor;
+};
+
+// A mouse event on component c at pos (c's coordinates), pressed at downPos.
+juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods = {},
+                          std::optional<juce::Point<float>> downPos = {}, bool dragged = false);
+
+// Drags a knob's slider vertically by dy pixels (negative is up) as one press, drag and release.
+void dragKnob (dv3d::Knob3D& knob, float dy);
+
+// A selector cell's centre in the selector's own coordinates.
+juce::Point<float> cellCentre (const dv3d::Segment3D& selector, int cell);
+
+// A release on the display at a canvas x, at the height of the glass's centre (pressed at the same place).
+void releaseOnDisplay (dv3d::Lcd3D& display, float canvasX);
+
+// Checks that a panel's children are the widgets in this order, visible and in the skin, with the hidden
+// tooltip window last.
+void expectChildrenInOrder (juce::Component& panel, const std::vector<std::pair<juce::String, juce::Component*>>& widgets,
+                            juce::TooltipWindow& tooltipWindow, juce::LookAndFeel& skin);
+
+// Every component under root (root included, the tooltip window left out) with the tooltip it gives.
+std::map<juce::Component*, juce::String> tooltipsUnder (juce::Component& root, const juce::Component* tooltipWindow);
+
+// Share of pixels that differ between two pictures of the same size inside an area.
+float changedShare (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area);
+
+// Counts the repaints of one component (every repaint passes its cached image). It draws nothing, so it is
+// only for tests that never render the component.
+struct RepaintCounter : juce::CachedComponentImage
+{
+    static RepaintCounter& attach (juce::Component& c);
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return true; }
+    bool invalidate (const juce::Rectangle<int>&) override { ++count; return true; }
+    void releaseResources() override {}
+    int count = 0;
+};
+
+// The delay a tooltip window was built with. The framework keeps it private and only ever uses it rounded
+// up to its own 123 ms tick, so no timing can tell 600 from 500; the value is found at the place where two
+// probe windows keep the delays they were given.
+int tooltipDelayOf (const juce::TooltipWindow& window);
+
+// Folder for pictures written by the tests (created on first use).
+juce::File snapshotDir();
+// Writes image as a PNG of that name into snapshotDir(), replacing an older one.
+bool writePng (const juce::Image& image, const juce::String& name);
+} // namespace panel_test
