@@ -6,6 +6,7 @@ void SaturateStage::prepare (double oversampledRate) noexcept
 {
     resetSmoother (amount, oversampledRate);
     firstBlock = true;
+    dcBlocker.prepare (oversampledRate);
 }
 
 float SaturateStage::curve (float x, float t, float v, int mode) noexcept
@@ -43,7 +44,8 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
             float& x = block.getChannelPointer (ch)[i];
-            x = x + u * (curve (x, t, v, mode) - x);
+            const float y = dcBlocker.process (curve (x, t, v, mode), (int) ch);
+            x = x + u * (y - x);
         }
     }
 }

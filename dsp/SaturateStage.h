@@ -1,10 +1,12 @@
 #pragma once
+#include "DcBlocker.h"
 #include "Dsp.h"
 #include <juce_dsp/juce_dsp.h>
 
 // Waveshaping saturation, run inside its oversampler. The amount (0..1) sets the drive
 // t = 1 + drive x amount and the wet share; 1 / sqrt(t) keeps the level in check as the drive rises.
-// Modes: 0 SMOOTH (tanh), 1 WARM (biased tanh), 2 HARD (cubic with flat ends).
+// Modes: 0 SMOOTH (tanh), 1 WARM (biased tanh), 2 HARD (cubic with flat ends). The shaped signal passes a
+// 5 Hz DC blocker before it is mixed with the dry one.
 namespace kbass
 {
 struct SaturateStage
@@ -20,6 +22,8 @@ struct SaturateStage
     Values values;
     LinearSmoother amount { 0.0f };
     bool firstBlock = true;
+    // On the shaped signal before the mix: biased and asymmetric curves would put DC into the output.
+    DcBlocker dcBlocker;
 
     // Re-rating to the oversampled rate, on every oversampling switch.
     void prepare (double oversampledRate) noexcept;

@@ -26,15 +26,15 @@ public:
 
     void paint (juce::Graphics&) override {}
 
+    // The period of the running refresh timer in ms (0 once stopped).
+    int refreshPeriodMs() const noexcept { return getTimerInterval(); }
+
     void resized() override
     {
         const float scale = (float) getWidth() / 1100.0f;
         panel.setBounds (0, 0, 1100, 640);
         panel.setTransform (juce::AffineTransform::scale (scale));
     }
-
-    // How often the panel is refreshed, in milliseconds.
-    int refreshIntervalMs() const noexcept { return getTimerInterval(); }
 
     Panel panel;
 

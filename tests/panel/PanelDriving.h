@@ -1,4 +1,5 @@
 #pragma once
+#include "PanelChecks.h"
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,16 +31,6 @@ protected:
     Processor processor;
     std::unique_ptr<Editor> editor;
 };
-
-// A mouse event on component c at pos (c's coordinates), pressed at downPos.
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods = {},
-                          std::optional<juce::Point<float>> downPos = {}, bool dragged = false);
-
-// Drags a knob's slider vertically by dy pixels (negative is up) as one press, drag and release.
-void dragKnob (dv3d::Knob3D& knob, float dy);
-
-// A selector cell's centre in the selector's own coordinates.
-juce::Point<float> cellCentre (const dv3d::Segment3D& selector, int cell);
 
 // A release on the display at a canvas x, at the height of the glass's centre (pressed at the same place).
 void releaseOnDisplay (dv3d::Lcd3D& display, float canvasX);

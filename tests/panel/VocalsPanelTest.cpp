@@ -43,7 +43,7 @@ TEST_F (Structure, EditorOpensAtPanelSizeAndRefreshesEvery33Ms)
     EXPECT_EQ (editor->getHeight(), 640);
     EXPECT_EQ (panel().getBounds(), juce::Rectangle<int> (0, 0, 1100, 640));
     EXPECT_EQ (panel().faceplate.getBounds(), juce::Rectangle<int> (0, 0, 1100, 640));
-    EXPECT_EQ (editor->refreshIntervalMs(), 33);
+    EXPECT_EQ (editor->refreshPeriodMs(), 33);
     editor->setSize (733, 426);
     EXPECT_NEAR (panel().getTransform().mat00, 733.0f / 1100.0f, 1e-6f);
 }
@@ -249,7 +249,28 @@ TEST_F (Bindings, EverySelectorAtItsPlaceSetsOnlyItsChoiceAndFollowsTheHost)
     EXPECT_EQ (p.highModeSelector.cells[(size_t) p.highModeSelector.selected].label, "PRES");
 }
 
+// The shared check: every control at its layout place, both ways, and no control left without a row.
+TEST_F (Bindings, EveryControlDrivesItsParameterFromItsLayoutPlace)
+{
+    const std::vector<Binding> vocals {
+        { "K01", "input" },   { "K02", "loCut" },    { "K03", "hiCut" },    { "K04", "low" },
+        { "K05", "mid" },     { "K06", "high" },     { "K07", "lowFreq" },  { "K08", "midTone" },
+        { "K09", "deEss" },   { "K10", "control" },  { "K11", "push" },     { "K12", "saturate" },
+        { "K13", "output" },  { "K14", "limit" },    { "S01", "highMode" }, { "S02", "lowShelf" },
+        { "S03", "pushMode" }, { "S04", "satMode" }, { "S05", "oversampling" },
+    };
+    expectControlsAtTheirPlaces (panel(), processor.apvts, dv3d::Layout::get(), vocals);
+}
+
 using Refresh = VocalsPanelTest;
+
+TEST_F (Refresh, EachStripShowsItsOwnReduction)
+{
+    auto& p = panel();
+    expectStripsFollowTheirSources ([&p] { p.refresh(); },
+                                    { &processor.deEssReduction, &processor.controlReduction, &processor.limiterReduction },
+                                    { &p.ledStrips[0], &p.ledStrips[1], &p.ledStrips[2] });
+}
 
 // Each strip shows its own meter: values that light different counts on the three strips.
 TEST_F (Refresh, StripsGrColumnAndHeroFollowTheirOwnMeters)
@@ -480,6 +501,22 @@ TEST_F (Painting, ValueTextsDisplayHeroReadoutAndMeterLabelsArePainted)
     EXPECT_GT (inkedPixels (full, bare, glass.withTrimmedTop (glass.getHeight() / 2)), 60) << "GR readout";
     for (const float x : { 914.0f, 945.0f, 975.0f })
         EXPECT_GT (inkedPixels (full, bare, { x - 10.0f, 364.0f, 20.0f, 10.0f }), 8) << "meter label at " << x;
+}
+
+TEST_F (Painting, WidgetsPrintTheirTextsOverTheirArt)
+{
+    auto& p = panel();
+    std::vector<dv3d::Knob3D*> knobs;
+    for (auto& row : knobRows (p))
+        if (row.knob != &p.heroKnob)
+            knobs.push_back (row.knob);
+    expectValueTextsDrawn (knobs);
+    expectHeroReadoutDrawn (p.heroKnob);
+    expectTicksAlongTheirRadius (p.heroKnob);
+    expectMeterLabelsDrawn (p.meters);
+    for (auto* selector : { &p.lowShelfSelector, &p.highModeSelector, &p.satModeSelector, &p.pushModeSelector,
+                            &p.oversamplingSelector })
+        expectCellLabelColours (*selector, dv3d::Layout::get());
 }
 
 const struct { int w, h; } sizes[] = { { 733, 426 }, { 1100, 640 }, { 2200, 1280 } };

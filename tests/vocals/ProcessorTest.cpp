@@ -101,8 +101,8 @@ TEST (VocalsProcessor, OversamplingSwitchAtNextBlockRestartsOnlySaturation)
 
 TEST (VocalsProcessor, FullSaturateDrivesTheCurveWithTen)
 {
-    // At 1X with only saturate at 1 (TAPE): y = tanh(10 x) / sqrt(10), delayed by the look-ahead; the limiter
-    // stays idle because |y| < 0.32.
+    // At 1X with only saturate at 1 (TAPE): y = tanh(10 x) / sqrt(10) through the wet path's 5 Hz DC blocker,
+    // delayed by the look-ahead; the limiter stays idle because |y| < 0.32.
     KelvoVocalsProcessor p;
     set (p, "oversampling", 0.0f);
     set (p, "saturate", 1.0f);
@@ -110,11 +110,15 @@ TEST (VocalsProcessor, FullSaturateDrivesTheCurveWithTen)
     auto in = signal (2, 1024, 0.3f);
     auto out = in;
     run (p, out);
-    float worst = 0.0f;
+    const auto r = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / 44100.0);
+    float worst = 0.0f, x1 = 0.0f, y1 = 0.0f;
     for (int i = 0; i + 66 < 1024; ++i)
     {
-        const float x = in.getSample (0, i);
-        worst = std::fmax (worst, std::abs (out.getSample (0, i + 66) - std::tanh (10.0f * x) / std::sqrt (10.0f)));
+        const float curve = std::tanh (10.0f * in.getSample (0, i)) / std::sqrt (10.0f);
+        const float y = curve - x1 + r * y1;
+        x1 = curve;
+        y1 = y;
+        worst = std::fmax (worst, std::abs (out.getSample (0, i + 66) - y));
     }
     EXPECT_LT (worst, 2e-3f);
 }
