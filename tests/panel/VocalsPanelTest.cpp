@@ -492,8 +492,10 @@ TEST_F (Painting, ValueTextsDisplayHeroReadoutAndMeterLabelsArePainted)
     const auto bare = p.createComponentSnapshot (p.getLocalBounds(), true, 2.0f);
 
     for (auto& row : knobRows (p))
+    {
         if (row.knob != &p.heroKnob)
             EXPECT_GT (inkedPixels (full, bare, row.knob->valueBox), 40) << row.id << " value text";
+    }
 
     EXPECT_GT (inkedPixels (full, bare, p.display.glass.reduced (45, 6)), 150) << "display text";
     const auto glass = p.heroKnob.grGlass;

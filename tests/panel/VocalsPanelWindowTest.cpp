@@ -53,9 +53,14 @@ TEST_F (VocalsWindow, TooltipOverTheDeEssRingOnly)
     moveTo (panel().deEssKnob.centre);
     pump (300);
     if (juce::Time::getMillisecondCounter() - started < 550)
+    {
         EXPECT_FALSE (tip.isVisible()) << "a tooltip before its 600 ms";
+    }
     ASSERT_TRUE (pumpUntil ([&tip] { return tip.isVisible(); }, 3000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 600u);
+    // The tooltip window checks the mouse every 123 ms, so the tip shows within two checks after its delay.
+    const auto shownAfter = juce::Time::getMillisecondCounter() - started;
+    EXPECT_GE (shownAfter, 600u);
+    EXPECT_LE (shownAfter, 1200u) << "the tooltip comes later than its 600 ms";
     const auto layout = panel().skin.tooltipLayout ("Reduces harsh S sounds");
     EXPECT_EQ (tip.getWidth(), (int) std::ceil (layout.getWidth()) + 28);
     EXPECT_TRUE (writePng (editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f), "vocals_tooltip_1100x640.png"));
