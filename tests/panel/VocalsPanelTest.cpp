@@ -493,8 +493,9 @@ TEST_F (Painting, ValueTextsDisplayHeroReadoutAndMeterLabelsArePainted)
 
     for (auto& row : knobRows (p))
     {
-        if (row.knob != &p.heroKnob)
-            EXPECT_GT (inkedPixels (full, bare, row.knob->valueBox), 40) << row.id << " value text";
+        if (row.knob == &p.heroKnob)
+            continue;
+        EXPECT_GT (inkedPixels (full, bare, row.knob->valueBox), 40) << row.id << " value text";
     }
 
     EXPECT_GT (inkedPixels (full, bare, p.display.glass.reduced (45, 6)), 150) << "display text";
