@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "Parameters.h"
+#include "PluginEditor.h"
 #include "Presets.h"
 #include "dsp/State.h"
 
@@ -119,8 +120,7 @@ void KelvoVocalsProcessor::applyPreset (int index)
 
 juce::AudioProcessorEditor* KelvoVocalsProcessor::createEditor()
 {
-    // The vocals panel comes later; until then hosts show the framework's generic editor.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KelvoVocalsEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -6,6 +6,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
+#include <map>
 
 namespace arttest
 {
@@ -166,6 +167,33 @@ inline bool inLiveArea (float x, float y)
         if (x >= r.getX() && y >= r.getY() && x < r.getRight() && y < r.getBottom())
             return true;
     return false;
+}
+
+// Path -> (w, h) in 2x pixels, for every sprite the layout names.
+inline std::map<juce::String, juce::Point<int>> namedSprites()
+{
+    std::map<juce::String, juce::Point<int>> files;
+    auto add = [&] (const juce::var& path, const juce::var& size) { files[path.toString()] = { (int) size[0], (int) size[1] }; };
+    for (auto& k : section ("knobs"))
+    {
+        const int fw = (int) k["frame_size_2x"][0], fh = (int) k["frame_size_2x"][1];
+        files[k["filmstrip"].toString().replace (".png", "_grid16x8.png")] = { fw * 16, fh * 8 };
+        add (k["led_ring"]["on_sprite"], k["led_ring"]["sprite_size_2x"]);
+    }
+    for (auto& b : section ("buttons"))
+        for (auto& p : *b["sprites"].getArray())
+            add (p, b["sprite_size_2x"]);
+    for (auto& s : section ("segments"))
+        for (auto& p : *s["cell_sprites"].getArray())
+            add (p, s["sprite_size_2x"]);
+    for (auto& s : section ("led_strips"))
+        add (s["on_sprite"], s["sprite_size_2x"]);
+    const auto& m = layout()["meter"];
+    for (auto* key : { "in", "gr", "out" })
+        for (auto& s : *m["columns"][key]["segments"].getArray())
+            add (s["on_sprite"], m["sprite_size_2x"]);
+    add (layout()["gr_ticks"]["on_sprite"], layout()["gr_ticks"]["sprite_size_2x"]);
+    return files;
 }
 
 } // namespace arttest

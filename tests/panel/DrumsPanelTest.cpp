@@ -347,14 +347,7 @@ TEST_F (DrumsPanel, HostDrumChangesShowAtTheNextTickWithoutLoading)
         tab->removeListener (&listener);
 }
 
-// A release on the display at a canvas x (the glass spans 300..630; its outer 40 units step).
-void releaseOnDisplay (dv3d::Lcd3D& display, float canvasX)
-{
-    const juce::Point<float> at { canvasX - (float) display.getX(), display.glass.getCentreY() - (float) display.getY() };
-    display.mouseDown (mouseAt (display, at, juce::ModifierKeys::leftButtonModifier));
-    display.mouseUp (mouseAt (display, at, {}, at));
-}
-
+// The display's glass spans 300..630; its outer 40 units step.
 TEST_F (DrumsPanel, DisplayZonesStepAndWrapAndItsMiddleReloads)
 {
     const struct { int from; float canvasX; int to; } cases[] = {

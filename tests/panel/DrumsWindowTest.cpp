@@ -1,25 +1,13 @@
 // The drums panel in a real window: mouse clicks on the tabs and the LED buttons, and the tooltips' delay.
 // Runs on an X display (a private Xvfb server under CTest).
 #include "DrumsPanelSupport.h"
+#include "WindowDriving.h"
 
 namespace panel_test
 {
-void ignoreXErrors();
-
 namespace
 {
-class DrumsWindow : public DrumsPanelTest
-{
-protected:
-    WindowDriver window { *editor, panel() };
-
-    void SetUp() override
-    {
-        ignoreXErrors();
-        ASSERT_NE (editor, nullptr);
-        ASSERT_TRUE (window.show());
-    }
-};
+using DrumsWindow = WindowFixture<KelvoDrumsProcessor, KelvoDrumsEditor>;
 
 TEST_F (DrumsWindow, TabsAnswerClicksInTheirHitAreaAndStayLit)
 {

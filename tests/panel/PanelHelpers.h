@@ -31,6 +31,19 @@ protected:
     std::unique_ptr<Editor> editor;
 };
 
+// A release on the display at a canvas x, at the height of the glass's centre (pressed at the same place).
+void releaseOnDisplay (dv3d::Lcd3D& display, float canvasX);
+
+// Checks that a panel's children are the widgets in this order, visible and in the skin, with the hidden
+// tooltip window last.
+void expectChildrenInOrder (juce::Component& panel, const std::vector<std::pair<juce::String, juce::Component*>>& widgets,
+                            juce::TooltipWindow& tooltipWindow, juce::LookAndFeel& skin);
+
+// The delay a tooltip window was built with. The framework keeps it private and only ever uses it rounded
+// up to its own 123 ms tick, so no timing can tell 600 from 500; the value is found at the place where two
+// probe windows keep the delays they were given.
+int tooltipDelayOf (const juce::TooltipWindow& window);
+
 // Every component under root (root included, the skipped one and its children left out) with the tooltip
 // it would show, empty when it has none.
 std::vector<std::pair<juce::Component*, juce::String>> tooltipsUnder (juce::Component& root, const juce::Component* skip);

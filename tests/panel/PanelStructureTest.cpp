@@ -69,19 +69,7 @@ TEST_F (Structure, MembersAreDeclaredInConstructionOrder)
 TEST_F (Structure, ChildrenStackInAddOrderUnderTheHiddenTooltipWindow)
 {
     auto& p = panel();
-    const auto widgets = widgetsInOrder (p);
-    ASSERT_EQ (p.getNumChildComponents(), (int) widgets.size() + 1);
-
-    for (size_t i = 0; i < widgets.size(); ++i)
-    {
-        EXPECT_EQ (p.getChildComponent ((int) i), widgets[i].second) << widgets[i].first;
-        EXPECT_TRUE (widgets[i].second->isVisible()) << widgets[i].first;
-        EXPECT_EQ (&widgets[i].second->getLookAndFeel(), &p.skin) << widgets[i].first;
-    }
-
-    EXPECT_EQ (p.getChildComponent ((int) widgets.size()), &p.tooltipWindow);
-    EXPECT_FALSE (p.tooltipWindow.isVisible());
-    EXPECT_EQ (&p.tooltipWindow.getLookAndFeel(), &p.skin);
+    expectChildrenInOrder (p, widgetsInOrder (p), p.tooltipWindow, p.skin);
 }
 
 TEST_F (Structure, WidgetsTakeTheirLayoutPlaces)

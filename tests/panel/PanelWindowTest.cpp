@@ -1,67 +1,14 @@
 // Behaviour that needs the editor in a real window: mouse clicks on buttons, the preset menu and tooltips.
 // Runs on an X display (a private Xvfb server under CTest).
 #include "PanelSupport.h"
+#include "WindowDriving.h"
 #include "bass/Presets.h"
 
 namespace panel_test
 {
-void ignoreXErrors();
-
 namespace
 {
-juce::Component* openMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
-            return c;
-    return nullptr;
-}
-
-class WindowTest : public PanelTest
-{
-protected:
-    WindowDriver window { *editor, panel() };
-
-    void SetUp() override
-    {
-        ignoreXErrors();
-        ASSERT_NE (editor, nullptr);
-        ASSERT_TRUE (window.show());
-    }
-
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        pump (50);
-    }
-
-    void moveTo (juce::Point<float> canvas) { window.moveTo (canvas); }
-    void click (juce::Point<float> canvas) { window.click (canvas); }
-
-    // The framework takes a menu down when, at its first check, no window of the process holds the focus; on a
-    // loaded machine the X server can report the focus that late. A user would click again, and so does this.
-    juce::Component* openPresetMenu()
-    {
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            editor->getPeer()->grabFocus();
-            pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 2000);
-            click (panel().display.glass.getCentre());
-            juce::Component* menu = nullptr;
-            if (pumpUntil ([&menu] { return (menu = openMenuWindow()) != nullptr; }, 2000))
-                return menu;
-        }
-        return nullptr;
-    }
-
-    static void choose (juce::Component& menu, int item)
-    {
-        for (int i = 0; i < item; ++i)
-            menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    }
-};
+using WindowTest = WindowFixture<KelvoBassProcessor, KelvoBassEditor>;
 
 TEST_F (WindowTest, ButtonsAnswerMouseClicksInTheirHitArea)
 {
@@ -148,25 +95,7 @@ TEST_F (WindowTest, ClosingTheEditorWhileTheMenuIsOpenIgnoresItsResult)
 TEST_F (WindowTest, TooltipAppearsAfterItsDelayOnlyOverTheNineWidgets)
 {
     auto& tip = panel().tooltipWindow;
-    const auto started = juce::Time::getMillisecondCounter();
-    moveTo (panel().limitKnob.centre);
-    pump (300);
-    if (juce::Time::getMillisecondCounter() - started < 550)
-    {
-        EXPECT_FALSE (tip.isVisible()) << "a tooltip before its 600 ms";
-    }
-
-    ASSERT_TRUE (pumpUntil ([&tip] { return tip.isVisible(); }, 3000));
-    // The tooltip window checks the mouse every 123 ms, so the tip shows within two checks after its delay.
-    const auto shownAfter = juce::Time::getMillisecondCounter() - started;
-    EXPECT_GE (shownAfter, 600u);
-    EXPECT_LE (shownAfter, 1200u) << "the tooltip comes later than its 600 ms";
-    EXPECT_EQ (tip.getParentComponent(), &panel());
-
-    // The box is measured from the text it shows.
-    const auto layout = panel().skin.tooltipLayout ("Output limiter amount");
-    EXPECT_EQ (tip.getWidth(), (int) std::ceil (layout.getWidth()) + 28);
-    EXPECT_EQ (tip.getHeight(), (int) std::ceil (layout.getHeight()) + 14);
+    expectTooltipAfterItsDelay (panel().limitKnob.centre, "Output limiter amount");
 
     auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
     EXPECT_TRUE (writePng (picture, "bass_tooltip_1100x640.png"));

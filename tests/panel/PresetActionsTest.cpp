@@ -10,14 +10,6 @@ using Presets = PanelTest;
 
 juce::String upperName (int index) { return juce::String (kbass::presets()[(size_t) index].name).toUpperCase(); }
 
-// A release on the display at a canvas x (the glass spans 300..630; arrows are its outer 40 units).
-void releaseOnDisplay (dv3d::Lcd3D& display, float canvasX)
-{
-    const juce::Point<float> at { canvasX - (float) display.getX(), display.glass.getCentreY() - (float) display.getY() };
-    display.mouseDown (mouseAt (display, at, juce::ModifierKeys::leftButtonModifier));
-    display.mouseUp (mouseAt (display, at, {}, at));
-}
-
 TEST_F (Presets, ArrowsStepAndWrapAndTheDisplayFollowsAtOnce)
 {
     const struct { int from; float canvasX; int to; } cases[] = {
