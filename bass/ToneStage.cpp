@@ -87,7 +87,6 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
 
         for (int i = start; i < start + len; ++i)
         {
-            float frame[2] = { 0.0f, 0.0f };
             for (int ch = 0; ch < nc; ++ch)
             {
                 float x = channel[ch][i];
@@ -98,12 +97,10 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
                 x = lowComp.processSample (x, ch, nc);
                 x = lowMidComp.processSample (x, ch, nc);
                 x = enhancer.processSample (x, ch, e);
-                frame[ch] = x;
+                channel[ch][i] = x;
             }
-            bus.processFrame (frame, nc);
-            for (int ch = 0; ch < nc; ++ch)
-                channel[ch][i] = frame[ch];
         }
+        bus.processBlock (channel, nc, start, len);
     }
 
     lowComp.endBlock();

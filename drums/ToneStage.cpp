@@ -120,7 +120,6 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
 
         for (int i = start; i < start + len; ++i)
         {
-            float frame[2] = { 0.0f, 0.0f };
             for (int ch = 0; ch < nc; ++ch)
             {
                 float x = channel[ch][i];
@@ -151,12 +150,10 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
                                                             : tameGain * std::pow (tameThreshold / env, tameExponent);
                     x = (x - highBand) + gain * highBand;
                 }
-                frame[ch] = x;
+                channel[ch][i] = x;
             }
-            bus.processFrame (frame, nc);
-            for (int ch = 0; ch < nc; ++ch)
-                channel[ch][i] = frame[ch];
         }
+        bus.processBlock (channel, nc, start, len);
     }
     return bus.meterDb;
 }

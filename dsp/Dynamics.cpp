@@ -1,4 +1,5 @@
 #include "Dynamics.h"
+#include "VectorMath.h"
 
 namespace kbass
 {
@@ -174,11 +175,16 @@ void BusCompressor::reset() noexcept
     autoMakeup.reset();
 }
 
-float SoftKneeCore::reduce (float& reductionDb, float levelDb) noexcept
+float SoftKneeCore::reduceExponent (float& reductionDb, float levelDb) noexcept
 {
     follow (reductionDb, softKneeReductionDb (levelDb - threshold, slope, kneeDb), redAttack, redRelease);
     meterDb = std::fmax (meterDb, reductionDb);
-    return std::pow (10.0f, -reductionDb / 20.0f);
+    return -reductionDb / 20.0f;
+}
+
+float SoftKneeCore::reduce (float& reductionDb, float levelDb) noexcept
+{
+    return std::pow (10.0f, reduceExponent (reductionDb, levelDb));
 }
 
 void BusCompressor::beginBlock (double rate, float amount) noexcept
@@ -191,24 +197,50 @@ void BusCompressor::beginBlock (double rate, float amount) noexcept
 
 void BusCompressor::processFrame (float* frame, int numChannels) noexcept
 {
+    float* channel[2] = { frame, frame + 1 };
+    processBlock (channel, numChannels, 0, 1);
+}
+
+void BusCompressor::processBlock (float* const* channel, int numChannels, int start, int numFrames) noexcept
+{
     if (! on)
     {
         reset();
         return;
     }
 
-    float peak = 0.0f, sumOfSquares = 0.0f;
-    for (int ch = 0; ch < numChannels; ++ch)
+    for (int first = start; first < start + numFrames; first += subBlock)
     {
-        peak = std::fmax (peak, std::abs (frame[ch]));
-        sumOfSquares += frame[ch] * frame[ch];
-    }
+        const int n = juce::jmin (subBlock, start + numFrames - first);
+        for (int i = 0; i < n; ++i)
+        {
+            float peak = 0.0f, sumOfSquares = 0.0f;
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const float x = channel[ch][first + i];
+                peak = std::fmax (peak, std::abs (x));
+                sumOfSquares += x * x;
+            }
+            levels[i] = std::fmax (peak, 1.0e-9f); // gainToDb's floor
+            powers[i] = sumOfSquares;
+        }
 
-    follow (detectorDb, gainToDb (peak), detAttack, detRelease);
-    const float g = reduce (reductionDb, detectorDb);
-    const float m = autoMakeup.process (sumOfSquares, g);
-    for (int ch = 0; ch < numChannels; ++ch)
-        frame[ch] *= g * m;
+        vmath::log10 (levels, levels, n);
+        for (int i = 0; i < n; ++i)
+        {
+            follow (detectorDb, 20.0f * levels[i], detAttack, detRelease);
+            levels[i] = reduceExponent (reductionDb, detectorDb);
+        }
+
+        vmath::exp10 (levels, levels, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = levels[i];
+            const float gm = g * autoMakeup.process (powers[i], g);
+            for (int ch = 0; ch < numChannels; ++ch)
+                channel[ch][first + i] *= gm;
+        }
+    }
 }
 
 void Leveller::reset() noexcept

@@ -167,6 +167,8 @@ struct SoftKneeCore
 
     // Moves reductionDb toward the knee's target for a level in dB; returns the linear gain it asks for.
     float reduce (float& reductionDb, float levelDb) noexcept;
+    // The same step; returns that gain's exponent of ten (-reductionDb / 20), for gains taken over arrays.
+    float reduceExponent (float& reductionDb, float levelDb) noexcept;
 
 private:
     float threshold = 0.0f, slope = 0.0f, kneeDb = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
@@ -195,9 +197,16 @@ struct BusCompressor : SoftKneeCore
     void reset() noexcept;
     void beginBlock (double rate, float amount) noexcept;
     void processFrame (float* frame, int numChannels) noexcept;
+    // Frames start .. start + numFrames of the channels in place: the detector's levels and the gains go
+    // through the array math a sub-block at a time; only the followers run frame by frame.
+    void processBlock (float* const* channel, int numChannels, int start, int numFrames) noexcept;
 
 private:
+    static constexpr int subBlock = 64;
+
     float detAttack = 0.0f, detRelease = 0.0f;
+    float levels[subBlock] {}; // per frame: the peak, its log10, the gain's exponent of ten, then the gain
+    float powers[subBlock] {}; // a frame's sum of squares
 };
 
 // Mean-square levelling with a soft knee whose threshold and ratio move with the amount, followed by

@@ -92,7 +92,6 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
 
         for (int i = start; i < start + len; ++i)
         {
-            float frame[2] = { 0.0f, 0.0f };
             for (int ch = 0; ch < nc; ++ch)
             {
                 float x = channel[ch][i] * inputGain;
@@ -101,14 +100,12 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
                 if (highOn) x = highEq.processSample (x, ch);
                 x = chug.processSample (x, ch, nc);
                 x = deHarsh.processSample (x, ch);
-                frame[ch] = x;
+                channel[ch][i] = x;
             }
             chug.endFrame (nc);
             deHarsh.updateReduction (nc);
-            bus.processFrame (frame, nc);
-            for (int ch = 0; ch < nc; ++ch)
-                channel[ch][i] = frame[ch];
         }
+        bus.processBlock (channel, nc, start, len);
     }
 
     chug.endBlock();
