@@ -94,12 +94,12 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
                 if (lowMidOn) x = lowMidEq.processSample (x, ch);
                 if (midOn)    x = midEq.processSample (x, ch);
                 if (brightOn) x = brightEq.processSample (x, ch);
-                x = lowComp.processSample (x, ch, nc);
-                x = lowMidComp.processSample (x, ch, nc);
-                x = enhancer.processSample (x, ch, e);
                 channel[ch][i] = x;
             }
         }
+        lowComp.processBlock (channel, nc, start, len);
+        lowMidComp.processBlock (channel, nc, start, len);
+        enhancer.processBlock (channel, nc, start, len, e);
         bus.processBlock (channel, nc, start, len);
     }
 

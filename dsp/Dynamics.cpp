@@ -21,32 +21,59 @@ void BandCompressor::beginBlock (double rate, float amount) noexcept
     meterDb = 0.0f;
 }
 
-void BandCompressor::updateReduction (int numChannels) noexcept
+void BandCompressor::processBlock (float* const* channel, int numChannels, int start, int numFrames) noexcept
 {
-    const float level = std::fmax (envelope[0], envelope[numChannels - 1]);
-    const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (gainToDb (level) - threshold));
-    follow (reductionDb, target, redAttack, redRelease);
-    meterDb = std::fmax (meterDb, reductionDb);
-}
+    if (numChannels <= 0)
+        return;
 
-float BandCompressor::processSample (float x, int ch, int numChannels) noexcept
-{
-    const float band = filter.processSample (x, ch);
     if (! on)
-        return x;
+    {
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = start; i < start + numFrames; ++i)
+                filter.processSample (channel[ch][i], ch);
+        return;
+    }
 
-    follow (envelope[ch], std::abs (band), envAttack, envRelease);
+    // By default the last channel of a frame uses the reduction that frame moved to, the others the one before.
+    const int last = numChannels - 1;
+    const int firstOnNew = values.afterFrame ? numChannels : last;
+    float gainBefore = std::pow (10.0f, -reductionDb / 20.0f);
 
-    if (! values.afterFrame && ch == numChannels - 1)
-        updateReduction (numChannels);
+    for (int first = start; first < start + numFrames; first += subBlock)
+    {
+        const int n = juce::jmin (subBlock, start + numFrames - first);
+        for (int i = 0; i < n; ++i)
+        {
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const float band = filter.processSample (channel[ch][first + i], ch);
+                bands[ch][i] = band;
+                follow (envelope[ch], std::abs (band), envAttack, envRelease);
+            }
+            gains[i] = std::fmax (std::fmax (envelope[0], envelope[last]), 1.0e-9f); // gainToDb's floor
+        }
 
-    return x + band * (std::pow (10.0f, -reductionDb / 20.0f) - 1.0f);
-}
+        vmath::log10 (gains, gains, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (20.0f * gains[i] - threshold));
+            follow (reductionDb, target, redAttack, redRelease);
+            meterDb = std::fmax (meterDb, reductionDb);
+            gains[i] = -reductionDb / 20.0f;
+        }
 
-void BandCompressor::endFrame (int numChannels) noexcept
-{
-    if (on && values.afterFrame)
-        updateReduction (numChannels);
+        vmath::exp10 (gains, gains, n);
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = channel[ch] + first;
+            for (int i = 0; i < n; ++i)
+            {
+                const float g = ch >= firstOnNew ? gains[i] : (i > 0 ? gains[i - 1] : gainBefore);
+                x[i] = x[i] + bands[ch][i] * (g - 1.0f);
+            }
+        }
+        gainBefore = gains[n - 1];
+    }
 }
 
 void BandCompressor::endBlock() noexcept
@@ -66,17 +93,40 @@ void Enhancer::beginBlock (double rate) noexcept
     envRelease = onePoleCoef (rate, values.envelopeRelease);
 }
 
-float Enhancer::processSample (float x, int ch, float amount) noexcept
+void Enhancer::processBlock (float* const* channel, int numChannels, int start, int numFrames, float amount) noexcept
 {
-    const float r = source.processSample (x, ch);
-    if (! isOn (amount))
-        return x;
+    const bool enhancing = isOn (amount);
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* x = channel[ch];
+        if (! enhancing)
+        {
+            for (int i = start; i < start + numFrames; ++i)
+                source.processSample (x[i], ch);
+            continue;
+        }
 
-    follow (envelope[ch], std::abs (r), envAttack, envRelease);
-    const float u = r / (values.normaliser * envelope[ch] + values.offset);
-    const float h = envelope[ch] * (std::tanh (values.drive * u) + values.rectified * std::abs (u));
-    const float y = lowPass.processSample (highPass.processSample (h, ch), ch);
-    return x + values.outputGain * amount * y;
+        for (int first = start; first < start + numFrames; first += subBlock)
+        {
+            const int n = juce::jmin (subBlock, start + numFrames - first);
+            for (int i = 0; i < n; ++i)
+            {
+                const float r = source.processSample (x[first + i], ch);
+                follow (envelope[ch], std::abs (r), envAttack, envRelease);
+                ratios[i] = r / (values.normaliser * envelope[ch] + values.offset);
+                envelopes[i] = envelope[ch];
+                shaped[i] = values.drive * ratios[i];
+            }
+
+            vmath::tanh (shaped, shaped, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float h = envelopes[i] * (shaped[i] + values.rectified * std::abs (ratios[i]));
+                const float y = lowPass.processSample (highPass.processSample (h, ch), ch);
+                x[first + i] = x[first + i] + values.outputGain * amount * y;
+            }
+        }
+    }
 }
 
 void DeEsser::prepare (double rate) noexcept

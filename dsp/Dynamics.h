@@ -10,8 +10,8 @@ namespace kbass
 {
 // Downward compression of one filtered band, added back into the signal. The level is linked across
 // channels and the reduction moves once per frame: by default when the frame's last channel is processed
-// (so channel 0 uses the previous frame's reduction and channel 1 the new one); with `afterFrame`, in
-// endFrame once every channel is through, so all channels of a frame use the previous frame's reduction.
+// (so channel 0 uses the previous frame's reduction and channel 1 the new one); with `afterFrame`, once
+// every channel is through, so all channels of a frame use the previous frame's reduction.
 struct BandCompressor
 {
     struct Values
@@ -34,18 +34,20 @@ struct BandCompressor
 
     void reset() noexcept;
     void beginBlock (double rate, float amount) noexcept;
-    float processSample (float x, int ch, int numChannels) noexcept;
-    // With `afterFrame`: the frame's reduction step, once all its channels are processed.
-    void endFrame (int numChannels) noexcept;
+    // Frames start .. start + numFrames of one or two channels in place. The envelopes and the reduction
+    // follow frame by frame; the levels and the gains go through the array math a sub-block at a time.
+    void processBlock (float* const* channel, int numChannels, int start, int numFrames) noexcept;
     void endBlock() noexcept;
 
     bool on = false;
     float meterDb = 0.0f; // the block's largest reduction; 0 while off
 
 private:
-    void updateReduction (int numChannels) noexcept;
+    static constexpr int subBlock = 64;
 
     float threshold = 0.0f, slope = 0.0f, envAttack = 0.0f, envRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
+    float bands[2][subBlock] {}; // each channel's filtered band
+    float gains[subBlock] {};    // per frame: the linked level, its log10, the gain's exponent of ten, the gain
 };
 
 // Adds overtones of a low band: the band is normalised by its envelope, bent by a tanh and a
@@ -66,10 +68,17 @@ struct Enhancer
 
     void reset() noexcept;
     void beginBlock (double rate) noexcept;
-    float processSample (float x, int ch, float amount) noexcept;
+    // Frames start .. start + numFrames of each channel in place, at one amount. The envelope runs sample by
+    // sample; the tanh over a sub-block of its normalised band at a time.
+    void processBlock (float* const* channel, int numChannels, int start, int numFrames, float amount) noexcept;
 
 private:
+    static constexpr int subBlock = 64;
+
     float envAttack = 0.0f, envRelease = 0.0f;
+    float ratios[subBlock] {};    // the band over its envelope
+    float envelopes[subBlock] {}; // the envelope at each sample
+    float shaped[subBlock] {};    // drive x ratio, then its tanh
 };
 
 // Lowers one filtered band (sibilance, harshness) by as many dB as its level comes near or above the

@@ -98,11 +98,14 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
                 if (lowOn)  x = lowEq.processSample (x, ch);
                 if (midOn)  x = midEq.processSample (x, ch);
                 if (highOn) x = highEq.processSample (x, ch);
-                x = chug.processSample (x, ch, nc);
-                x = deHarsh.processSample (x, ch);
                 channel[ch][i] = x;
             }
-            chug.endFrame (nc);
+        }
+        chug.processBlock (channel, nc, start, len);
+        for (int i = start; i < start + len; ++i)
+        {
+            for (int ch = 0; ch < nc; ++ch)
+                channel[ch][i] = deHarsh.processSample (channel[ch][i], ch);
             deHarsh.updateReduction (nc);
         }
         bus.processBlock (channel, nc, start, len);

@@ -488,14 +488,21 @@ TEST (Dynamics, LowBandTargetAtMinusTenDb)
     c.filter.setLowPass (150.0f, kbass::Svf::butterworth2);
     c.beginBlock (44100.0, 1.0f);
     const float level = std::pow (10.0f, -10.0f / 20.0f); // DC passes the band filter unchanged
-    for (int i = 0; i < 44100 * 3; ++i)
-        for (int ch = 0; ch < 2; ++ch)
-            c.processSample (level, ch, 2);
+    float left[441], right[441];
+    float* channel[2] = { left, right };
+    for (int b = 0; b < 100 * 3; ++b)
+    {
+        std::fill (left, left + 441, level);
+        std::fill (right, right + 441, level);
+        c.processBlock (channel, 2, 0, 441);
+    }
     EXPECT_NEAR (c.reductionDb, 15.0f, 0.05f);
     EXPECT_NEAR (c.meterDb, 15.0f, 0.05f);
 
     c.beginBlock (44100.0, 0.0f);
-    EXPECT_EQ (c.processSample (0.3f, 0, 2), 0.3f);
+    left[0] = right[0] = 0.3f;
+    c.processBlock (channel, 2, 0, 1);
+    EXPECT_EQ (left[0], 0.3f);
     c.endBlock();
     EXPECT_EQ (c.reductionDb, 0.0f);
     EXPECT_EQ (c.meterDb, 0.0f);
