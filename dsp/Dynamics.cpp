@@ -306,25 +306,46 @@ void Leveller::beginBlock (double rate, float amount) noexcept
     beginKnee (values, rate, amount);
 }
 
-float Leveller::processFrame (float* frame, int numChannels) noexcept
+void Leveller::processBlock (float* const* channel, int numChannels, int start, int numFrames, float* powers) noexcept
 {
-    float power = 0.0f;
-    for (int ch = 0; ch < numChannels; ++ch)
-        power += frame[ch] * frame[ch];
-    power /= (float) numChannels;
-
-    if (! on)
+    for (int first = start; first < start + numFrames; first += subBlock)
     {
-        reset();
-        return power;
-    }
+        const int n = juce::jmin (subBlock, start + numFrames - first);
+        float* power = powers + (first - start);
+        for (int i = 0; i < n; ++i)
+        {
+            float p = 0.0f;
+            for (int ch = 0; ch < numChannels; ++ch)
+                p += channel[ch][first + i] * channel[ch][first + i];
+            power[i] = p / (float) numChannels;
+        }
 
-    meanSquare = power + averagingCoef * (meanSquare - power);
-    const float g = reduce (reductionDb, 10.0f * std::log10 (meanSquare + 1.0e-12f));
-    const float total = g * autoMakeup.process (power, g);
-    for (int ch = 0; ch < numChannels; ++ch)
-        frame[ch] *= total;
-    return power * total * total;
+        if (! on)
+        {
+            reset();
+            continue;
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            meanSquare = power[i] + averagingCoef * (meanSquare - power[i]);
+            levels[i] = meanSquare + 1.0e-12f;
+        }
+
+        vmath::log10 (levels, levels, n);
+        for (int i = 0; i < n; ++i)
+            levels[i] = reduceExponent (reductionDb, 10.0f * levels[i]);
+
+        vmath::exp10 (levels, levels, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = levels[i];
+            const float total = g * autoMakeup.process (power[i], g);
+            for (int ch = 0; ch < numChannels; ++ch)
+                channel[ch][first + i] *= total;
+            power[i] = power[i] * total * total;
+        }
+    }
 }
 
 const ParallelCompressor::Mode& ParallelCompressor::Values::mode (int index) const noexcept
@@ -357,7 +378,8 @@ void ParallelCompressor::beginBlock (double rate, int modeIndex, bool active) no
     meterDb = 0.0f;
 }
 
-void ParallelCompressor::processFrame (float* frame, int numChannels, float power, float amount) noexcept
+void ParallelCompressor::processBlock (float* const* channel, int numChannels, int start, int numFrames,
+                                       const float* powers, float amount) noexcept
 {
     if (! on)
     {
@@ -365,27 +387,44 @@ void ParallelCompressor::processFrame (float* frame, int numChannels, float powe
         return;
     }
 
-    follow (detectorDb, gainToDb (std::sqrt (power)), detAttack, detRelease);
-    const float over = detectorDb - threshold;
-    const float target = over > 0.0f ? slope * over : 0.0f;
-    follow (reductionDb, target, redAttack, redRelease);
-
-    const float g = std::pow (10.0f, -reductionDb / 20.0f);
-    const float blend = 1.0f + amount * g * autoMakeup.process (power, g);
-
-    const float blended = power * blend * blend;
-    blendPower = blended + blendCoef * (blendPower - blended);
-    if (autoMakeup.inPower > autoMakeup.values.powerFloor)
+    const bool metering = isOn (amount);
+    for (int first = start; first < start + numFrames; first += subBlock)
     {
-        const float trimTarget = juce::jlimit (values.trimMin, values.trimMax,
-                                               std::sqrt (autoMakeup.inPower / (blendPower + 1.0e-12f)));
-        trim = trimTarget + trimCoef * (trim - trimTarget);
+        const int n = juce::jmin (subBlock, start + numFrames - first);
+        const float* power = powers + (first - start);
+        for (int i = 0; i < n; ++i)
+            levels[i] = std::fmax (std::sqrt (power[i]), 1.0e-9f); // gainToDb's floor
+
+        vmath::log10 (levels, levels, n);
+        for (int i = 0; i < n; ++i)
+        {
+            follow (detectorDb, 20.0f * levels[i], detAttack, detRelease);
+            const float over = detectorDb - threshold;
+            const float target = over > 0.0f ? slope * over : 0.0f;
+            follow (reductionDb, target, redAttack, redRelease);
+            if (metering)
+                meterDb = std::fmax (meterDb, reductionDb);
+            levels[i] = -reductionDb / 20.0f;
+        }
+
+        vmath::exp10 (levels, levels, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = levels[i];
+            const float blend = 1.0f + amount * g * autoMakeup.process (power[i], g);
+
+            const float blended = power[i] * blend * blend;
+            blendPower = blended + blendCoef * (blendPower - blended);
+            if (autoMakeup.inPower > autoMakeup.values.powerFloor)
+            {
+                const float trimTarget = juce::jlimit (values.trimMin, values.trimMax,
+                                                       std::sqrt (autoMakeup.inPower / (blendPower + 1.0e-12f)));
+                trim = trimTarget + trimCoef * (trim - trimTarget);
+            }
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                channel[ch][first + i] *= blend * trim;
+        }
     }
-
-    for (int ch = 0; ch < numChannels; ++ch)
-        frame[ch] *= blend * trim;
-
-    if (isOn (amount))
-        meterDb = std::fmax (meterDb, reductionDb);
 }
 }

@@ -241,12 +241,17 @@ struct Leveller : SoftKneeCore
 
     void reset() noexcept;
     void beginBlock (double rate, float amount) noexcept;
-    // Levels one frame in place and returns the mean of its squares after the gain. While off the state
-    // rests at every frame and the frame passes unchanged.
-    float processFrame (float* frame, int numChannels) noexcept;
+    // Levels frames start .. start + numFrames of the channels in place and writes the mean of each frame's
+    // squares after the gain to powers[0 .. numFrames). While off the state rests and the frames pass
+    // unchanged. The mean squares and the reduction follow frame by frame; levels and gains go through the
+    // array math a sub-block at a time.
+    void processBlock (float* const* channel, int numChannels, int start, int numFrames, float* powers) noexcept;
 
 private:
+    static constexpr int subBlock = 64;
+
     float averagingCoef = 0.0f;
+    float levels[subBlock] {}; // per frame: the mean square, its log10, the gain's exponent of ten, the gain
 };
 
 // A hard-knee compressor mixed in parallel with the dry signal (gain 1 + amount x compressed gain x make-up),
@@ -282,13 +287,18 @@ struct ParallelCompressor
 
     void reset() noexcept;
     void beginBlock (double rate, int mode, bool active) noexcept;
-    // One frame in place, with power the mean of its squares and the amount of the parallel path.
-    void processFrame (float* frame, int numChannels, float power, float amount) noexcept;
+    // Frames start .. start + numFrames in place, with powers[0 .. numFrames) the mean of each frame's squares
+    // and the amount of the parallel path. Levels and gains go through the array math a sub-block at a time.
+    void processBlock (float* const* channel, int numChannels, int start, int numFrames, const float* powers,
+                       float amount) noexcept;
 
     bool on = false;
     float meterDb = 0.0f; // the block's largest reduction in frames whose amount is on
 
 private:
+    static constexpr int subBlock = 64;
+
+    float levels[subBlock] {}; // per frame: the level, its log10, the gain's exponent of ten, the gain
     float threshold = 0.0f, slope = 0.0f;
     float detAttack = 0.0f, detRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f, blendCoef = 0.0f, trimCoef = 0.0f;
 };

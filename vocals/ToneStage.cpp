@@ -106,21 +106,19 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
 
         for (int i = start; i < start + len; ++i)
         {
-            float frame[2] = { 0.0f, 0.0f };
             for (int ch = 0; ch < nc; ++ch)
             {
                 float x = channel[ch][i] * inputGain;
                 if (lowOn)  x = lowEq.processSample (x, ch);
                 if (midOn)  x = midEq.processSample (x, ch);
                 if (highOn) x = highEq.processSample (x, ch);
-                frame[ch] = deEsser.processSample (x, ch);
+                channel[ch][i] = deEsser.processSample (x, ch);
             }
             deEsser.updateReduction (nc);
-            const float power = leveller.processFrame (frame, nc);
-            parallelComp.processFrame (frame, nc, power, p);
-            for (int ch = 0; ch < nc; ++ch)
-                channel[ch][i] = frame[ch];
         }
+        float powers[16];
+        leveller.processBlock (channel, nc, start, len, powers);
+        parallelComp.processBlock (channel, nc, start, len, powers, p);
     }
 
     return { deEsser.meterDb, leveller.meterDb, parallelComp.meterDb };
