@@ -4,17 +4,6 @@
 
 namespace kbass
 {
-namespace
-{
-dvskin::PresetSource presetSource (KelvoBassProcessor& p)
-{
-    juce::StringArray names;
-    for (const auto& preset : presets())
-        names.add (preset.name);
-    return { names, [&p] { return p.currentPreset; }, [&p] (int index) { p.loadPreset (index); } };
-}
-} // namespace
-
 MainPanel::MainPanel (KelvoBassProcessor& p)
     : processor (p),
       inputKnob (p.apvts, "input", "K01", false, 240),
@@ -37,7 +26,7 @@ MainPanel::MainPanel (KelvoBassProcessor& p)
       ampTypeSelector (p.apvts, "ampType", "S01"),
       satModeSelector (p.apvts, "satMode", "S02"),
       oversamplingSelector (p.apvts, "oversampling", "S03"),
-      presetActions (*this, presetSource (p), [this] { refresh(); })
+      presetActions (*this, dvskin::factoryPresets (p, presets()), [this] { refresh(); })
 {
     setLookAndFeel (&skin);
 

@@ -64,6 +64,18 @@ struct PresetSource
     std::function<void (int)> load; // loads a preset through the processor
 };
 
+// The factory presets of a processor that keeps its current preset in `currentPreset` and loads one with
+// `loadPreset (index)`; table: the processor's presets, each with a `name`.
+template <typename Processor, typename Table>
+PresetSource factoryPresets (Processor& processor, const Table& table)
+{
+    juce::StringArray names;
+    for (const auto& preset : table)
+        names.add (preset.name);
+    return { names, [&processor] { return processor.currentPreset; },
+             [&processor] (int index) { processor.loadPreset (index); } };
+}
+
 // The preset actions of a panel's display (previous, next, menu) and RESET button. Each loads through the
 // source and then calls refresh, so the display changes before the next timer tick. Owned by the panel it
 // serves: the menu's result handler reaches it only while that panel still exists.
