@@ -12,6 +12,8 @@ namespace
 {
 const auto vst3Bundle = juce::File (KELVO_BASS_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
 const auto lv2Bundle = juce::File (KELVO_BASS_LV2_BINARY).getParentDirectory();
+const auto guitarVst3Bundle = juce::File (KELVO_GUITAR_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+const auto guitarLv2Bundle = juce::File (KELVO_GUITAR_LV2_BINARY).getParentDirectory();
 
 struct HostRun
 {
@@ -59,6 +61,9 @@ TEST_F (HostSnapshot, WritesWhatTheEditorOfEachBuiltBundleShows)
         { vst3Bundle, "host_vst3_1100x640.png", nullptr, 1100, 640 },
         { lv2Bundle, "host_lv2_1100x640.png", nullptr, 1100, 640 },
         { vst3Bundle, "host_vst3_2200x1280.png", "2200", 2200, 1280 },
+        { guitarVst3Bundle, "host_guitar_vst3_1100x640.png", nullptr, 1100, 640 },
+        { guitarLv2Bundle, "host_guitar_lv2_1100x640.png", nullptr, 1100, 640 },
+        { guitarVst3Bundle, "host_guitar_vst3_2200x1280.png", "2200", 2200, 1280 },
     };
 
     for (auto& c : cases)

@@ -1,104 +1,14 @@
 // Behaviour that needs the editor in a real window: mouse clicks on buttons, the preset menu and tooltips.
 // Runs on an X display (a private Xvfb server under CTest).
 #include "PanelSupport.h"
+#include "WindowSupport.h"
 #include "bass/Presets.h"
 
 namespace panel_test
 {
-void ignoreXErrors();
-
 namespace
 {
-void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
-
-// Waits up to timeoutMs for a condition, running the message loop meanwhile.
-template <typename Condition>
-bool pumpUntil (Condition done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        pump (10);
-    }
-    return true;
-}
-
-juce::Component* openMenuWindow()
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
-            return c;
-    return nullptr;
-}
-
-class WindowTest : public PanelTest
-{
-protected:
-    void SetUp() override
-    {
-        ignoreXErrors();
-        ASSERT_NE (editor, nullptr);
-        editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        ASSERT_TRUE (pumpUntil ([this] { return editor->isShowing() && editor->getPeer() != nullptr; }, 3000));
-        pump (100);
-        editor->getPeer()->grabFocus();
-        ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }, 3000));
-        moveTo ({ 1090.0f, 630.0f });
-    }
-
-    void TearDown() override
-    {
-        juce::PopupMenu::dismissAllActiveMenus();
-        pump (50);
-    }
-
-    // Mouse events as the window system delivers them, at a point of the panel canvas; the pointer itself is
-    // moved there too, since buttons and tooltips ask where it really is.
-    void mouse (juce::Point<float> canvas, juce::ModifierKeys mods)
-    {
-        const auto local = editor->getLocalPoint (&panel(), canvas);
-        juce::Desktop::setMousePosition (editor->localPointToGlobal (local).roundToInt());
-        editor->getPeer()->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, local, mods,
-                                             juce::MouseInputSource::defaultPressure,
-                                             juce::MouseInputSource::defaultOrientation,
-                                             juce::Time::currentTimeMillis());
-    }
-
-    void moveTo (juce::Point<float> canvas)
-    {
-        mouse (canvas, {});
-        pump (30);
-    }
-
-    void click (juce::Point<float> canvas)
-    {
-        moveTo (canvas);
-        mouse (canvas, juce::ModifierKeys::leftButtonModifier);
-        pump (20);
-        mouse (canvas, {});
-        pump (50);
-    }
-
-    juce::Component* openPresetMenu()
-    {
-        click (panel().display.glass.getCentre());
-        juce::Component* menu = nullptr;
-        pumpUntil ([&menu] { return (menu = openMenuWindow()) != nullptr; }, 2000);
-        return menu;
-    }
-
-    static void choose (juce::Component& menu, int item)
-    {
-        for (int i = 0; i < item; ++i)
-            menu.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
-        menu.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    }
-};
+using WindowTest = WindowFixture<PanelTest>;
 
 TEST_F (WindowTest, ButtonsAnswerMouseClicksInTheirHitArea)
 {
