@@ -1,6 +1,7 @@
 #pragma once
 
-// Shared by the art tests: the generated KELVO BASS layout and the rectangle rules the widgets apply to it.
+// Shared by the art tests: the generated layout of the plug-in under test (KELVO_ART_DIR) and the rectangle
+// rules the widgets apply to it.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -31,6 +32,24 @@ inline juce::var item (const char* name, const juce::String& id)
         if (e["id"].toString() == id)
             return e;
     return {};
+}
+
+// The ids of a section's entries, in file order.
+inline juce::StringArray idsOf (const char* name)
+{
+    juce::StringArray ids;
+    for (auto& e : section (name))
+        ids.add (e["id"].toString());
+    return ids;
+}
+
+// A selector's cell labels in value order.
+inline juce::StringArray labelsOf (const juce::var& segment)
+{
+    juce::StringArray labels;
+    for (auto& c : *segment["cells"].getArray())
+        labels.add (c["label"].toString());
+    return labels;
 }
 
 inline juce::Point<float> pt (const juce::var& v) { return { (float) v[0], (float) v[1] }; }

@@ -65,7 +65,7 @@ TEST (ArtFiles, BackgroundIsTwiceTheCanvas)
 TEST (ArtFiles, EverySpriteExistsAtItsLayoutSize)
 {
     const auto files = namedSprites();
-    EXPECT_EQ (files.size(), 20u);
+    EXPECT_EQ (files.size(), (size_t) KELVO_ART_SPRITE_FILES);
     for (auto& [path, size] : files)
     {
         const auto img = load (path);
@@ -92,8 +92,9 @@ TEST (ArtFiles, OnAndOffSpritesDiffer)
     };
     for (auto& s : section ("segments"))
         EXPECT_TRUE (differ (load (s["cell_sprites"][0].toString()), load (s["cell_sprites"][1].toString()))) << s["id"].toString();
-    const auto b02 = item ("buttons", "B02");
-    EXPECT_TRUE (differ (load (b02["sprites"][0].toString()), load (b02["sprites"][1].toString())));
+    for (auto& b : section ("buttons"))
+        if (b["sprites"].size() == 2)
+            EXPECT_TRUE (differ (load (b["sprites"][0].toString()), load (b["sprites"][1].toString()))) << b["id"].toString();
 }
 
 // Frame i of a filmstrip points at -135 + 270 i / 127 degrees: its pointer is bright there and not at the
