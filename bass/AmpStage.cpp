@@ -42,6 +42,7 @@ void AmpStage::prepare (double oversampledRate) noexcept
     makeup = 1.0f;
     lastType = -1;
     firstBlock = true;
+    dcBlocker.prepare (oversampledRate);
 }
 
 void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& settings) noexcept
@@ -85,7 +86,7 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
         {
             const float x = channel[ch][i];
             const float w = dr * highPass.processSample (x, ch);
-            const float s = ampCurve (row.curve, w);
+            const float s = dcBlocker.process (ampCurve (row.curve, w), ch);
             wet[ch] = lowPass2.processSample (lowPass1.processSample (bell.processSample (s, ch), ch), ch);
             in += x * x;
             out += wet[ch] * wet[ch];

@@ -1,11 +1,12 @@
 #pragma once
 #include "Settings.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/Dsp.h"
 #include "dsp/Svf.h"
 #include <juce_dsp/juce_dsp.h>
 
-// The bass amp model, run inside its oversampler: high-pass, drive into the type's curve, bell and
-// fourth-order low-pass colouring, level matching of the shaped signal to the input, then a dry/wet
+// The bass amp model, run inside its oversampler: high-pass, drive into the type's curve, a 5 Hz DC blocker,
+// bell and fourth-order low-pass colouring, level matching of the shaped signal to the input, then a dry/wet
 // blend by ampMix. The amp type picks filters, curve and drive range; `input` sets the drive in that range.
 namespace kbass
 {
@@ -50,6 +51,8 @@ struct AmpStage
     float makeup = 1.0f;
     int lastType = -1;
     bool firstBlock = true;
+    // Takes out the DC the curves make (FUZZ's is -0.125 at rest) before it reaches the bell.
+    DcBlocker dcBlocker;
 
     // Re-rating to the oversampled rate, on every oversampling switch.
     void prepare (double oversampledRate) noexcept;

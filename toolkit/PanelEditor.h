@@ -26,6 +26,9 @@ public:
 
     void paint (juce::Graphics&) override {}
 
+    // The period of the running refresh timer in ms (0 once stopped).
+    int refreshPeriodMs() const noexcept { return getTimerInterval(); }
+
     void resized() override
     {
         const float scale = (float) getWidth() / 1100.0f;

@@ -27,6 +27,55 @@ RI buttonBounds (const juce::var& b)
     const int x = (int) std::floor (r.getX()), y = (int) std::floor (r.getY());
     return { x, y, (int) std::ceil (r.getRight()) - x, (int) std::ceil (r.getBottom()) - y };
 }
+
+// What each widget draws, in canvas units, as a few boxes: its sprites (a knob's frame with its ring LEDs, cells,
+// strip LEDs, button art, meter segments) and the glass areas it prints into (value boxes, the large knob's
+// readout, the meter labels).
+struct Art
+{
+    juce::String name;
+    std::vector<RF> boxes;
+};
+
+std::vector<Art> artBoxes()
+{
+    std::vector<Art> art;
+    for (auto& k : section ("knobs"))
+    {
+        auto r = sprite (k["draw_tl_2x"], k["frame_size_2x"]);
+        const auto& ring = k["led_ring"];
+        for (auto& led : *ring["leds"].getArray())
+            r = unite (r, sprite (led["draw_tl_2x"], ring["sprite_size_2x"]));
+        const auto& vb = k["value_box"];
+        const auto print = vb.getDynamicObject() != nullptr
+                               ? centred (vb["center_1x"], juce::Array<juce::var> { vb["w_1x"], vb["h_1x"] })
+                               : heroGlass (k);
+        art.push_back ({ k["id"].toString(), { r, print } });
+    }
+    for (auto& s : section ("segments"))
+    {
+        RF r;
+        for (auto& c : *s["cells"].getArray())
+            r = unite (r, sprite (c["draw_tl_2x"], s["sprite_size_2x"]));
+        art.push_back ({ s["id"].toString(), { r } });
+    }
+    for (auto& s : section ("led_strips"))
+        art.push_back ({ s["id"].toString(), { stripUnion (s) } });
+    for (auto& b : section ("buttons"))
+        art.push_back ({ b["id"].toString(), { buttonArt (b) } });
+
+    const auto segments = meterSegmentsUnion();
+    Art meters { "meters", { segments } };
+    for (auto& t : section ("texts"))
+        if (const auto text = t["text"].toString(); (text == "IN" || text == "GR" || text == "OUT")
+                                                    && (float) t["y"] > segments.getBottom() - 2.0f && (float) t["y"] < segments.getBottom() + 30.0f)
+            meters.boxes.push_back ({ (float) t["x"] - 10.0f, (float) t["y"] - 5.0f, 20.0f, 10.0f });
+    art.push_back (meters);
+    art.push_back ({ "display", { centred (section ("displays")[0]["center_1x"], section ("displays")[0]["glass_size_1x"]) } });
+    return art;
+}
+
+RF rectOf (const juce::var& r) { return { (float) r[0], (float) r[1], (float) r[2], (float) r[3] }; }
 } // namespace
 
 TEST (ArtGeometry, SmallKnobK01)
@@ -126,6 +175,34 @@ TEST (ArtGeometry, ValueBoxesHaveTheirGlass)
     EXPECT_EQ (matched, 16);
 }
 
+
+// Art lies well inside its section's frame (or well away from every frame) and keeps clear of other art: a few
+// units of plate between them, so no sprite's edge or glow touches a frame line or another control.
+TEST (ArtGeometry, ArtKeepsClearOfFramesAndOtherArt)
+{
+    constexpr float margin = 3.0f;
+    const auto design = juce::JSON::parse (juce::File (KELVO_BASS_DESIGN).loadFileAsString());
+    std::vector<std::pair<juce::String, RF>> frames { { "top bar", rectOf (design["top_bar"]["rect"]) } };
+    for (auto& s : *design["sections"].getArray())
+        frames.emplace_back (s["title"].toString(), rectOf (s["rect"]));
+    ASSERT_EQ (frames.size(), 6u);
+
+    const auto art = artBoxes();
+    for (size_t i = 0; i < art.size(); ++i)
+        for (const auto& box : art[i].boxes)
+        {
+            const auto what = art[i].name + " " + box.toString();
+            EXPECT_TRUE (RF (0, 0, 1100, 640).reduced (margin).contains (box)) << what;
+            for (const auto& [title, frame] : frames)
+                EXPECT_TRUE (frame.reduced (margin).contains (box) || ! frame.expanded (margin).intersects (box))
+                    << what << " comes within " << margin << " of the frame of " << title;
+            for (size_t j = i + 1; j < art.size(); ++j)
+                for (const auto& other : art[j].boxes)
+                    EXPECT_FALSE (box.expanded (margin).intersects (other))
+                        << what << " comes within " << margin << " of " << art[j].name << " " << other.toString();
+        }
+}
+
 // Widgets that take the mouse must not cover each other, and everything stays on the canvas.
 TEST (ArtGeometry, WidgetsDoNotOverlap)
 {
@@ -138,7 +215,7 @@ TEST (ArtGeometry, WidgetsDoNotOverlap)
     for (auto& s : section ("led_strips"))
         widgets.push_back ({ s["id"].toString(), boundsOf (stripUnion (s)) });
     for (auto& b : section ("buttons"))
-        widgets.push_back ({ b["id"].toString(), centred (b["center_1x"], b["size_1x"]).getSmallestIntegerContainer() });
+        widgets.push_back ({ b["id"].toString(), buttonBounds (b) });
     widgets.push_back ({ "meters", boundsOf (meterUnion()) });
     widgets.push_back ({ "display", boundsOf (centred (section ("displays")[0]["center_1x"], section ("displays")[0]["glass_size_1x"])) });
 

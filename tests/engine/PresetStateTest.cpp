@@ -1,6 +1,8 @@
 #include "bass/PluginProcessor.h"
 #include "bass/Presets.h"
 #include "tests/common/EngineTestSupport.h"
+#include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -36,19 +38,44 @@ TEST (Programs, NamesAndClampedIndexes)
     EXPECT_EQ (p.getProgramName (7), "Sub Synth");
 }
 
-TEST (Programs, EveryPresetSetsItsValuesAndLeavesOversampling)
+// The factory presets as published, one row per preset, in the order of `presetIds`.
+constexpr const char* presetIds[] = { "ampType", "input", "ampMix", "hiCut", "loCut", "low", "lowFreq", "lowComp",
+                                      "lowMid", "lowMidFreq", "lowMidComp", "mid", "midTone", "bright", "compress",
+                                      "enhance", "saturate", "satMode", "output", "limit" };
+
+struct PublishedPreset
+{
+    const char* name;
+    float values[std::size (presetIds)];
+};
+
+// ampType input ampMix hiCut loCut low lowFreq lowComp lowMid lowMidFreq lowMidComp mid midTone bright compress
+// enhance saturate satMode output limit
+constexpr PublishedPreset publishedPresets[] = {
+    { "Default",          { 0, 0.3f,  0,     20000, 20, 0, 100, 0,    0,  400, 0,    0,  1000, 0, 0,     0,     0,     0, 0, 0 } },
+    { "Clean DI Polish",  { 0, 0.3f,  0,     14000, 30, 2, 90,  0.3f, -2, 300, 0.2f, 0,  1000, 0, 0.35f, 0.2f,  0.15f, 0, 0, 2 } },
+    { "Fingerstyle Warm", { 1, 0.3f,  0.4f,  8000,  30, 3, 90,  0.3f, -3, 250, 0.2f, -1, 800,  0, 0.4f,  0.25f, 0.25f, 1, 0, 2 } },
+    { "Pick Rock",        { 2, 0.45f, 0.5f,  12000, 35, 2, 100, 0.4f, -3, 400, 0.2f, 3,  1200, 1, 0.45f, 0.15f, 0.2f,  0, 0, 3 } },
+    { "Metal Grind",      { 3, 0.6f,  0.55f, 9000,  35, 3, 80,  0.5f, -4, 500, 0.3f, 4,  1500, 1, 0.5f,  0.2f,  0.2f,  0, 0, 4 } },
+    { "Fuzz Wall",        { 4, 0.5f,  0.4f,  6000,  30, 2, 100, 0.4f, -2, 350, 0.2f, 2,  900,  0, 0.4f,  0.1f,  0.3f,  2, 0, 3 } },
+    { "Slap Bright",      { 0, 0.3f,  0,     16000, 30, 2, 80,  0.3f, -4, 350, 0.3f, 2,  2500, 1, 0.55f, 0.1f,  0.1f,  0, 0, 3 } },
+    { "Sub Synth",        { 0, 0.3f,  0,     6000,  20, 3, 60,  0.5f, -2, 200, 0.2f, 0,  1000, 0, 0.4f,  0.5f,  0.25f, 1, 0, 3 } },
+};
+
+TEST (Programs, EveryPresetSetsItsPublishedValuesAndLeavesOversampling)
 {
     KelvoBassProcessor p;
     auto* os = p.apvts.getParameter ("oversampling");
     os->setValueNotifyingHost (os->convertTo0to1 (3.0f));
-    for (int i = 0; i < 8; ++i)
+    ASSERT_EQ (p.getNumPrograms(), (int) std::size (publishedPresets));
+    for (int i = 0; i < (int) std::size (publishedPresets); ++i)
     {
+        const auto& preset = publishedPresets[i];
         p.loadPreset (i);
-        const auto& preset = kbass::presets()[(size_t) i];
-        float values[kbass::numPresetParameters];
-        kbass::presetValues (preset, values);
-        for (int k = 0; k < kbass::numPresetParameters; ++k)
-            EXPECT_NEAR (valueOf (p, kbass::presetParameterIds[k]), values[k], 1e-4f) << preset.name << " " << kbass::presetParameterIds[k];
+        EXPECT_EQ (p.getProgramName (i), preset.name);
+        for (size_t k = 0; k < std::size (presetIds); ++k)
+            EXPECT_NEAR (valueOf (p, presetIds[k]), preset.values[k], 1.0e-5f * std::max (1.0f, preset.values[k]))
+                << preset.name << " " << presetIds[k];
         EXPECT_EQ (valueOf (p, "oversampling"), 3.0f);
     }
 }

@@ -1,5 +1,7 @@
 #include "bass/PluginProcessor.h"
+#include "dsp/OversamplerBank.h"
 #include "tests/common/EngineTestSupport.h"
+#include <cstring>
 
 namespace
 {
@@ -22,20 +24,18 @@ juce::AudioBuffer<float> signal (int channels, int samples, float level)
 }
 }
 
+// Look-ahead plus both oversamplers' whole-sample latencies, as hosts see them, for 1X to 8X.
 TEST (Processor, LatencyRule)
 {
-    struct Case { double rate; int lookahead; };
-    for (auto c : { Case { 44100.0, 66 }, Case { 48000.0, 72 } })
-    {
+    struct Case { double rate; int latency[4]; };
+    for (auto c : { Case { 44100.0, { 66, 74, 78, 78 } }, Case { 48000.0, { 72, 80, 84, 84 } } })
         for (int i = 0; i < 4; ++i)
         {
             KelvoBassProcessor p;
             setChoice (p, "oversampling", i);
             p.prepareToPlay (c.rate, 512);
-            const int expected = c.lookahead + (i == 0 ? 0 : 2 * oversamplerLatency (i));
-            EXPECT_EQ (p.getLatencySamples(), expected) << c.rate << " " << i;
+            EXPECT_EQ (p.getLatencySamples(), c.latency[i]) << c.rate << " Hz, choice " << i;
         }
-    }
 }
 
 TEST (Processor, OversamplingSwitchAtNextBlockRestartsOnlyAmpAndSaturation)
@@ -180,4 +180,57 @@ TEST (Processor, NonFiniteInputSamplesDoNotPoisonTheChannel)
         EXPECT_GT (next.getMagnitude (0, 0, 256), 0.1f);
     }
     EXPECT_TRUE (std::isfinite (p.inputPeak.load()));
+}
+
+// "Default" leaves the amp and the saturation off, so nothing in the chain may act on the signal: the output is
+// the input passed through the two oversampler round trips and the limiter's delay, bit for bit, at every
+// oversampling choice. A shaper stage that runs (or filters) while off breaks this.
+TEST (Processor, DefaultIsOnlyTheOversamplersAndTheLimiterDelay)
+{
+    constexpr int block = 256, blocks = 80;
+    for (double rate : { 44100.0, 48000.0 })
+        for (int choice = 0; choice < 4; ++choice)
+        {
+            KelvoBassProcessor p;
+            setChoice (p, "oversampling", choice);
+            p.prepareToPlay (rate, block);
+            const int lookahead = p.outputStage.limiter.lookahead;
+
+            kbass::OversamplerBank amp, sat;
+            kbass::createOversamplers (amp, sat, 2, block);
+            amp.resetAndGetLatency (choice);
+            sat.resetAndGetLatency (choice);
+
+            std::vector<float> expected[2], actual[2];
+            for (auto& e : expected)
+                e.assign ((size_t) lookahead, 0.0f);
+            for (int b = 0; b < blocks; ++b)
+            {
+                juce::AudioBuffer<float> in (2, block);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < block; ++i)
+                    {
+                        const float t = (float) (b * block + i) / (float) rate;
+                        const float x = 0.45f * std::sin (2.0f * juce::MathConstants<float>::pi * 55.0f * t)
+                                        + 0.2f * std::sin (2.0f * juce::MathConstants<float>::pi * 555.0f * t + (float) ch);
+                        in.setSample (ch, i, x * (ch == 0 ? 1.0f : -0.8f));
+                    }
+                auto out = in;
+                run (p, out);
+                juce::dsp::AudioBlock<float> reference (in);
+                amp.process (reference, choice, [] (juce::dsp::AudioBlock<float>&) {});
+                sat.process (reference, choice, [] (juce::dsp::AudioBlock<float>&) {});
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    expected[ch].insert (expected[ch].end(), in.getReadPointer (ch), in.getReadPointer (ch) + block);
+                    actual[ch].insert (actual[ch].end(), out.getReadPointer (ch), out.getReadPointer (ch) + block);
+                }
+            }
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                expected[ch].resize (actual[ch].size());
+                EXPECT_EQ (std::memcmp (expected[ch].data(), actual[ch].data(), sizeof (float) * actual[ch].size()), 0)
+                    << rate << " Hz, choice " << choice << ", channel " << ch;
+            }
+        }
 }

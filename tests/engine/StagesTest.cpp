@@ -1,16 +1,157 @@
 #include "bass/AmpStage.h"
 #include "bass/ToneStage.h"
 #include "dsp/CutStage.h"
+#include "dsp/DcBlocker.h"
 #include "dsp/Limiter.h"
 #include "dsp/Meters.h"
 #include "dsp/SaturateStage.h"
 #include "tests/common/EngineTestSupport.h"
 #include <cmath>
+#include <complex>
+#include <string>
 
 namespace
 {
 using kelvotest::identical;
 using kelvotest::noise;
+
+// A 100 Hz pulse without DC whose peaks differ (+0.8 for an eighth of the period, a small negative value for the
+// rest): any curve squeezes the tall peak more than the flat part and so makes DC from it. `scale` is applied to
+// channel 1, so the channels differ.
+juce::AudioBuffer<float> unequalPeaks (double rate, int samples, float scale = -0.5f)
+{
+    const int period = juce::roundToInt (rate / 100.0);
+    const int high = period / 8;
+    const float low = -0.8f * (float) high / (float) (period - high);
+    juce::AudioBuffer<float> b (2, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        const float x = i % period < high ? 0.8f : low;
+        b.setSample (0, i, x);
+        b.setSample (1, i, scale * x);
+    }
+    return b;
+}
+
+// Mean of a channel over its last `samples` samples.
+double tailMean (const juce::AudioBuffer<float>& b, int channel, int samples)
+{
+    double sum = 0.0;
+    for (int i = b.getNumSamples() - samples; i < b.getNumSamples(); ++i)
+        sum += b.getSample (channel, i);
+    return sum / samples;
+}
+
+// A shaper's DC blocker at work: a pulse with unequal peaks comes out without DC (tail mean within `tolerance`);
+// turned off, the stage leaves the blocker's state as it was; re-rated, the blocker starts afresh at the new rate.
+// `process (block, on)` runs the stage on a block with its amount at 1 or 0.
+template <typename Stage, typename Process>
+void expectDcBlockedHeldAndCleared (Stage& stage, double rate, double tolerance, Process&& process)
+{
+    stage.prepare (rate);
+    auto b = unequalPeaks (rate, (int) rate);
+    juce::dsp::AudioBlock<float> block (b);
+    process (block, true);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LT (std::abs (tailMean (b, ch, (int) rate / 2)), tolerance) << "channel " << ch;
+
+    // Down to 0: the ramp runs out in the first block, the next one is skipped.
+    auto ramp = unequalPeaks (rate, 4000);
+    juce::dsp::AudioBlock<float> rampBlock (ramp);
+    process (rampBlock, false);
+    const auto held = stage.dcBlocker;
+    auto off = unequalPeaks (rate, 64);
+    juce::dsp::AudioBlock<float> offBlock (off);
+    process (offBlock, false);
+    EXPECT_EQ (held.x1, stage.dcBlocker.x1);
+    EXPECT_EQ (held.y1, stage.dcBlocker.y1);
+
+    stage.prepare (2.0 * rate);
+    EXPECT_FLOAT_EQ (stage.dcBlocker.r, (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / (2.0 * rate)));
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ (stage.dcBlocker.x1[(size_t) ch] + stage.dcBlocker.y1[(size_t) ch], 0.0f);
+}
+}
+
+
+TEST (DcBlocker, FiveHertzAtTheShapersRate)
+{
+    for (double rate : { 44100.0, 48000.0, 352800.0 })
+    {
+        kbass::DcBlocker dc;
+        dc.prepare (rate);
+        EXPECT_FLOAT_EQ (dc.r, (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / rate)) << rate;
+
+        // The lowest bass notes keep their level: E1 (41.2 Hz) loses 0.064 dB, the fifth string's B0 (30.9 Hz) 0.11.
+        struct Note { double hz, lossDb; };
+        for (auto note : { Note { 41.2, 0.064 }, Note { 30.9, 0.112 } })
+        {
+            kbass::DcBlocker fresh;
+            fresh.prepare (rate);
+            const int n = (int) rate * 2;
+            double in = 0.0, out = 0.0;
+            for (int i = 0; i < n; ++i)
+            {
+                const float x = std::sin (2.0f * juce::MathConstants<float>::pi * (float) (note.hz * i / rate));
+                const float y = fresh.process (x, 0);
+                if (i >= n / 2)
+                {
+                    in += (double) x * x;
+                    out += (double) y * y;
+                }
+            }
+            EXPECT_NEAR (10.0 * std::log10 (out / in), -note.lossDb, 0.01) << rate << " Hz, note " << note.hz;
+        }
+    }
+
+    kbass::DcBlocker dc;
+    dc.prepare (48000.0);
+    EXPECT_EQ (dc.process (0.5f, 0), 0.5f);  // a step comes through at once, then decays
+    float y = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+        y = dc.process (0.5f, 0);
+    EXPECT_LT (std::abs (y), 1.0e-6f);
+    EXPECT_EQ (dc.process (0.25f, 1), 0.25f) << "each channel has its own state";
+    EXPECT_EQ (dc.process (0.25f, kbass::DcBlocker::maxChannels), 0.25f);
+}
+
+// The curves' DC is taken out before anything mixes the shaped signal: FUZZ's offset of -0.125 on silence, and
+// the DC every curve makes from a waveform with unequal peaks.
+TEST (AmpStage, CurveDcIsBlockedClearedOnReRatingAndHeldWhileOff)
+{
+    constexpr double rate = 88200.0;
+    for (int type = 0; type < 5; ++type)
+    {
+        SCOPED_TRACE ("amp type " + std::to_string (type));
+        kbass::AmpStage amp;
+        kbass::Settings s;
+        s.ampType = type;
+        s.input = 0.5f;
+        expectDcBlockedHeldAndCleared (amp, rate, 2.0e-4, [&] (juce::dsp::AudioBlock<float>& block, bool on) {
+            s.ampMix = on ? 1.0f : 0.0f;
+            amp.process (block, s);
+        });
+
+        amp.prepare (rate);
+        s.ampMix = 1.0f;
+        juce::AudioBuffer<float> silence (2, (int) rate);
+        silence.clear();
+        juce::dsp::AudioBlock<float> quiet (silence);
+        amp.process (quiet, s);
+        EXPECT_LT (std::abs (silence.getSample (0, (int) rate - 1)), 1.0e-6f) << "silence";
+    }
+}
+
+TEST (SaturateStage, CurveDcIsBlockedClearedOnReRatingAndHeldWhileOff)
+{
+    for (int mode = 0; mode < 3; ++mode)
+    {
+        SCOPED_TRACE ("mode " + std::to_string (mode));
+        kbass::SaturateStage sat;
+        expectDcBlockedHeldAndCleared (sat, 96000.0, 1.0e-4, [&] (juce::dsp::AudioBlock<float>& block, bool on) {
+            sat.process (block, on ? 1.0f : 0.0f, mode);
+        });
+    }
 }
 
 TEST (CutStage, DefaultsPassAudioBitForBit)
@@ -169,6 +310,29 @@ TEST (AmpStage, SilenceGivesFiniteMakeup)
     EXPECT_LE (amp.makeup, 8.0f);
 }
 
+// A signal far louder than any curve's output pins the level-matching target at its upper limit of 8 from the
+// first sample on; the make-up then moves towards it by the fixed per-sample factor 0.999, whatever the rate:
+// makeup = 8 - 7 x 0.999^n after n samples.
+TEST (AmpStage, MakeupApproachesItsLimitByAFixedFactorPerSample)
+{
+    struct Case { int samples; float makeup; };
+    for (double rate : { 44100.0, 352800.0 })
+        for (auto c : { Case { 1000, 5.426132f }, Case { 3000, 7.652013f } })
+        {
+            kbass::AmpStage amp;
+            amp.prepare (rate);
+            kbass::Settings s;
+            s.ampMix = 1.0f;
+            juce::AudioBuffer<float> b (2, c.samples);
+            for (int i = 0; i < c.samples; ++i)
+                for (int ch = 0; ch < 2; ++ch)
+                    b.setSample (ch, i, 50.0f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) (100.0 * i / rate)));
+            juce::dsp::AudioBlock<float> block (b);
+            amp.process (block, s);
+            EXPECT_NEAR (amp.makeup, c.makeup, 2.0e-3f) << rate << " Hz after " << c.samples << " samples";
+        }
+}
+
 TEST (SaturateStage, RestingBelowThresholdPassesAndAtThresholdProcesses)
 {
     struct Case { float amount; bool changes; };
@@ -206,6 +370,12 @@ TEST (SaturateStage, CurveEndPoints)
     EXPECT_NEAR (kbass::SaturateStage::curve (1.0f, t, v, 2), v, 1e-6f);
     EXPECT_NEAR (kbass::SaturateStage::curve (-1.0f, t, v, 2), -v, 1e-6f);
     EXPECT_FLOAT_EQ (kbass::SaturateStage::curve (0.3f, t, v, 9), kbass::SaturateStage::curve (0.3f, t, v, 0));
+
+    // WARM: 1.1 v (tanh (t x + 0.35) - 0.3364), nearly 0 at rest.
+    struct Warm { float x, t, v, y; };
+    for (auto c : { Warm { 0.0f, 1.0f, 1.0f, -2.6901e-5f }, Warm { -0.1f, 1.0f, 1.0f, -0.1006295f },
+                    Warm { 1.0f, 12.0f, v, 0.2107213f }, Warm { -0.5f, 2.0f, 1.0f / std::sqrt (2.0f), -0.7063127f } })
+        EXPECT_NEAR (kbass::SaturateStage::curve (c.x, c.t, c.v, 1), c.y, 2.0e-6f) << c.x << " " << c.t;
 
     kbass::SaturateStage sat;
     sat.prepare (44100.0);
@@ -316,7 +486,8 @@ TEST (Dynamics, LowBandTargetAtMinusTenDb)
 TEST (Dynamics, BusCompressorKneeAndSlope)
 {
     struct Case { float levelDb, targetDb; };
-    for (auto c : { Case { -27.0f, 2.5f }, Case { -20.0f, 10.0f * 5.0f / 6.0f }, Case { -33.0f, 0.0f }, Case { -30.0f, 0.625f } })
+    for (auto c : { Case { -27.0f, 2.5f }, Case { -20.0f, 10.0f * 5.0f / 6.0f }, Case { -33.0f, 0.0f }, Case { -30.0f, 0.625f },
+                    Case { 12.0f, 35.0f } })
     {
         kbass::BusCompressor bus { kbass::ToneStage::busValues };
         bus.beginBlock (44100.0, 1.0f);
@@ -328,7 +499,9 @@ TEST (Dynamics, BusCompressorKneeAndSlope)
         }
         EXPECT_NEAR (bus.detectorDb, c.levelDb, 0.01f);
         EXPECT_NEAR (bus.reductionDb, c.targetDb, 0.02f) << c.levelDb;
-        EXPECT_GE (bus.autoMakeup.makeup, 1.0f);
+        // The make-up gives back what the compressor took, up to its cap of 40 (32 dB).
+        const float makeup = std::fmin (std::pow (10.0f, c.targetDb / 20.0f), 40.0f);
+        EXPECT_NEAR (bus.autoMakeup.makeup, makeup, 1.0e-3f * makeup) << c.levelDb;
     }
 }
 
@@ -409,13 +582,121 @@ TEST (ToneStage, CompressionReportsReductionsAndEmptyBlockReportsZero)
     const auto r = tone.process (block, s);
     EXPECT_GT (r.lowDb, 3.0f);
     EXPECT_GT (r.busDb, 3.0f);
-    EXPECT_GE (r.lowMidDb, 0.0f);
+
+    // Each compressor alone on a tone in its band, at amount 1: its own meter shows its reduction, the other two
+    // show 0. Steady levels give the targets: low band 0.75 (-2 + 30), low-mid band 0.75 (-20 + 40), bus
+    // (5/6) (-6 + 30) dB, a little lower where the envelope ripples.
+    struct Case { float lowComp, lowMidComp, compress, hz, level, lowDb, lowMidDb, busDb; };
+    for (auto c : { Case { 1, 0, 0, 60, 0.8f, 21.0f, 0, 0 }, Case { 0, 1, 0, 400, 0.1f, 0, 15.0f, 0 },
+                    Case { 0, 0, 1, 1000, 0.5f, 0, 0, 20.0f } })
+    {
+        kbass::ToneStage alone;
+        alone.prepare (44100.0);
+        kbass::Settings one;
+        one.lowComp = c.lowComp;
+        one.lowMidComp = c.lowMidComp;
+        one.compress = c.compress;
+        juce::AudioBuffer<float> sine (2, 8192);
+        for (int i = 0; i < 8192; ++i)
+            for (int ch = 0; ch < 2; ++ch)
+                sine.setSample (ch, i, c.level * std::sin (2.0f * juce::MathConstants<float>::pi * c.hz * (float) i / 44100.0f));
+        juce::dsp::AudioBlock<float> toneBlock (sine);
+        const auto m = alone.process (toneBlock, one);
+        EXPECT_NEAR (m.lowDb, c.lowDb, 1.0f) << c.hz;
+        EXPECT_NEAR (m.lowMidDb, c.lowMidDb, 1.0f) << c.hz;
+        EXPECT_NEAR (m.busDb, c.busDb, 1.0f) << c.hz;
+    }
 
     juce::AudioBuffer<float> empty (2, 0);
     juce::dsp::AudioBlock<float> eb (empty);
     const auto z = tone.process (eb, s);
     EXPECT_EQ (z.lowDb, 0.0f);
     EXPECT_EQ (z.busDb, 0.0f);
+}
+
+// The enhancer, the only thing on: each output sample is x + 1.6 e y, with y the overtones of the band under
+// 110 Hz, worked out here step by step on filters of the shared primitive.
+TEST (ToneStage, EnhancerAddsItsOvertonesAtOnePointSixTimesTheAmount)
+{
+    constexpr double rate = 44100.0;
+    constexpr float amount = 0.5f;
+    constexpr int n = 8192;
+    kbass::ToneStage tone;
+    tone.prepare (rate);
+    kbass::Settings s;
+    s.enhance = amount;
+    juce::AudioBuffer<float> b (1, n);
+    for (int i = 0; i < n; ++i)
+    {
+        const float t = (float) i / (float) rate;
+        b.setSample (0, i, 0.4f * std::sin (2.0f * juce::MathConstants<float>::pi * 55.0f * t)
+                               + 0.2f * std::sin (2.0f * juce::MathConstants<float>::pi * 82.4f * t));
+    }
+    const auto in = b;
+    juce::dsp::AudioBlock<float> block (b);
+    tone.process (block, s);
+
+    kbass::Svf source, highPass, lowPass;
+    for (auto* f : { &source, &highPass, &lowPass })
+        f->prepare (rate);
+    source.setLowPass (110.0f, 1.4142271f);
+    highPass.setHighPass (140.0f, 1.4142271f);
+    lowPass.setLowPass (1200.0f, 1.4142271f);
+    const auto attack = (float) std::exp (-1.0 / (rate * 0.005));
+    const auto release = (float) std::exp (-1.0 / (rate * 0.080));
+    float envelope = 0.0f;
+    float largestDifference = 0.0f, largestAdded = 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        const float x = in.getSample (0, i);
+        const float r = source.processSample (x, 0);
+        const float coef = std::abs (r) > envelope ? attack : release;
+        envelope = std::abs (r) + coef * (envelope - std::abs (r));
+        const float u = r / (1.5f * envelope + 1.0e-4f);
+        const float h = envelope * (std::tanh (3.0f * u) + 0.6f * std::abs (u));
+        const float y = lowPass.processSample (highPass.processSample (h, 0), 0);
+        largestDifference = std::fmax (largestDifference, std::abs (b.getSample (0, i) - (x + 1.6f * amount * y)));
+        largestAdded = std::fmax (largestAdded, std::abs (1.6f * amount * y));
+    }
+    EXPECT_LT (largestDifference, 1.0e-5f);
+    EXPECT_GT (largestAdded, 0.01f) << "the fixture must make overtones";
+}
+
+// The low-mid and mid bells have their own widths (Q 1 and 0.9): boosted by 12 dB, the gain an octave below the
+// centre is the bell's, the bilinear image of (s^2 + s A / Q + 1) / (s^2 + s / (A Q) + 1) with A = 10^(12 / 40).
+TEST (ToneStage, BellsHaveTheirWidths)
+{
+    constexpr double rate = 48000.0;
+    struct Case { const char* band; float q, centreHz, probeHz; };
+    for (auto c : { Case { "lowMid", 1.0f, 400.0f, 200.0f }, Case { "lowMid", 1.0f, 400.0f, 400.0f },
+                    Case { "lowMid", 1.0f, 400.0f, 1000.0f }, Case { "mid", 0.9f, 1000.0f, 500.0f },
+                    Case { "mid", 0.9f, 1000.0f, 2000.0f } })
+    {
+        kbass::ToneStage tone;
+        tone.prepare (rate);
+        kbass::Settings s;
+        const bool lowMid = std::string (c.band) == "lowMid";
+        (lowMid ? s.lowMid : s.mid) = 12.0f;
+        (lowMid ? s.lowMidFreq : s.midTone) = c.centreHz;
+
+        const int n = (int) rate;
+        juce::AudioBuffer<float> b (1, n);
+        for (int i = 0; i < n; ++i)
+            b.setSample (0, i, 0.1f * std::sin (2.0f * juce::MathConstants<float>::pi * (float) (c.probeHz * i / rate)));
+        juce::dsp::AudioBlock<float> block (b);
+        tone.process (block, s);
+
+        double power = 0.0;
+        for (int i = n / 2; i < n; ++i)  // whole periods of every probe
+            power += (double) b.getSample (0, i) * b.getSample (0, i);
+        const double measuredDb = 10.0 * std::log10 (power / (n / 2) / 0.005);
+
+        const double w = std::tan (juce::MathConstants<double>::pi * c.probeHz / rate)
+                         / std::tan (juce::MathConstants<double>::pi * c.centreHz / rate);
+        const double a = std::pow (10.0, 12.0 / 40.0);
+        const std::complex<double> num (1.0 - w * w, w * a / c.q), den (1.0 - w * w, w / (a * c.q));
+        EXPECT_NEAR (measuredDb, 20.0 * std::log10 (std::abs (num / den)), 0.02) << c.band << " at " << c.probeHz << " Hz";
+    }
 }
 
 TEST (Meters, RaiseKeepsMaximumAndTakeClears)

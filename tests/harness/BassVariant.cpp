@@ -12,6 +12,7 @@ kelvotest::ProcessorVariant bassVariant()
     variant.limiterCeiling = 0.966f;
     variant.oversamplingParameterId = "oversampling";
     variant.oversamplingChoices = 4;
+    variant.numPresets = 8;  // the programs, loaded through setCurrentProgram
     return variant;  // the defaults bypass the amp and saturation stages: already nearly linear
 }
 }  // namespace

@@ -75,6 +75,61 @@ void chooseOversampling (juce::AudioProcessor& processor, const ProcessorVariant
     parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) choice));
 }
 
+// A factory starting point of the variant: its own loader, or the host's program call when it gives none.
+void loadPreset (juce::AudioProcessor& processor, const ProcessorVariant& variant, int index)
+{
+    if (variant.loadPreset)
+        variant.loadPreset (processor, index);
+    else
+        processor.setCurrentProgram (index);
+}
+
+// One period of the bass line (its eight notes), taken once the line has played a period, with its mean
+// removed: looped, any whole number of periods holds no DC at all.
+std::vector<float> dcFreeBassPeriod (double rate)
+{
+    BassLine line (rate);
+    const auto period = (size_t) (8 * (int64_t) (0.25 * rate));
+    for (size_t i = 0; i < period; ++i)
+        line.next();
+    std::vector<float> samples (period);
+    double sum = 0.0;
+    for (auto& x : samples)
+    {
+        x = line.next();
+        sum += x;
+    }
+    const auto mean = (float) (sum / (double) period);
+    for (auto& x : samples)
+        x -= mean;
+    return samples;
+}
+
+double meanOf (const std::vector<float>& samples)
+{
+    double sum = 0.0;
+    for (float x : samples)
+        sum += x;
+    return sum / (double) samples.size();
+}
+
+// Runs fn on a fresh stereo processor for each factory preset at each oversampling choice, prepared at `rate`.
+template <typename Fn>
+void forEveryPresetAndChoice (const ProcessorVariant& variant, double rate, Fn&& fn)
+{
+    ASSERT_GT (variant.numPresets, 0);
+    for (int preset = 0; preset < variant.numPresets; ++preset)
+        for (int choice = 0; choice < variant.oversamplingChoices; ++choice)
+        {
+            SCOPED_TRACE ("preset " + std::to_string (preset) + ", oversampling choice " + std::to_string (choice));
+            auto processor = makeProcessor (variant, 2);
+            loadPreset (*processor, variant, preset);
+            chooseOversampling (*processor, variant, choice);
+            prepare (*processor, rate, 512);
+            fn (*processor);
+        }
+}
+
 // Every parameter to a random normalised value, the ends of the range included now and then.
 void randomiseEveryParameter (juce::AudioProcessor& processor, juce::Random& random)
 {
@@ -128,6 +183,15 @@ public:
     {
         source = StimulusSource (stimulus, sampleRate);
         inputGain = gain;
+        recording = nullptr;
+    }
+
+    // Plays `samples` over and over (the caller keeps them alive) in place of a stimulus.
+    void feedLooped (const std::vector<float>& samples)
+    {
+        recording = samples.empty() ? nullptr : &samples;
+        recordingPos = 0;
+        inputGain = 1.0f;
     }
 
     void keepOutput (bool shouldKeep, size_t expectedSamples = 0)
@@ -146,7 +210,7 @@ public:
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const float x = inputGain * source.next();
+            const float x = inputGain * (recording != nullptr ? nextRecorded() : source.next());
             for (int ch = 0; ch < channels; ++ch)
                 storage.setSample (ch, i, ch == 1 ? -x : x);
         }
@@ -200,6 +264,13 @@ public:
     int numChannels() const { return channels; }
 
 private:
+    float nextRecorded() noexcept
+    {
+        const float x = (*recording)[recordingPos];
+        recordingPos = (recordingPos + 1) % recording->size();
+        return x;
+    }
+
     void check (const juce::AudioBuffer<float>& block)
     {
         for (int ch = 0; ch < channels; ++ch)
@@ -239,6 +310,8 @@ private:
     juce::AudioBuffer<float> storage;
     juce::MidiBuffer midi;
     StimulusSource source { Stimulus::silence, 44100.0 };
+    const std::vector<float>* recording = nullptr;
+    size_t recordingPos = 0;
     float inputGain = 1.0f;
     bool keeping = false;
     std::vector<std::vector<float>> outputs;
@@ -251,6 +324,20 @@ private:
 
 #define EXPECT_CLEAN(runner) EXPECT_EQ ((runner).failure(), "")
 #define EXPECT_NO_HEAP(runner) EXPECT_EQ ((runner).heapCallCount(), 0) << (runner).heapStack()
+
+// A quarter of a second of bass line, a second of silence to settle, then a quarter of a second of silence
+// that must come out (nearly) silent.
+void expectSilenceAfterBassLine (Runner& runner, double rate)
+{
+    runner.feed (Stimulus::bassLine);
+    runner.runFor ((int) (0.25 * rate), { 512 });
+    runner.feed (Stimulus::silence);
+    runner.runFor ((int) rate, { 512 });
+    runner.resetPeak();
+    runner.runFor ((int) (0.25 * rate), { 512 });
+    EXPECT_LE (runner.peak(), 1.0e-5f) << "after a bass line";
+    EXPECT_CLEAN (runner);
+}
 
 // Delay of an impulse response in samples, taken as its phase delay at a low frequency (0.002 of the rate),
 // which is what an oversampler reports as its latency. The largest sample alone is not enough: a half-band IIR
@@ -544,14 +631,7 @@ TEST_P (ProcessorHarness, SilenceInGivesSilenceOut)
         runner.runFor ((int) rate, { 512 });
         EXPECT_LE (runner.peak(), 1.0e-6f) << "from the start";
 
-        runner.feed (Stimulus::bassLine);
-        runner.runFor ((int) (0.25 * rate), { 512 });
-        runner.feed (Stimulus::silence);
-        runner.runFor ((int) rate, { 512 });
-        runner.resetPeak();
-        runner.runFor ((int) (0.25 * rate), { 512 });
-        EXPECT_LE (runner.peak(), 1.0e-5f) << "after a bass line";
-        EXPECT_CLEAN (runner);
+        expectSilenceAfterBassLine (runner, rate);
     };
 
     for (int channels : channelCounts)
@@ -566,6 +646,47 @@ TEST_P (ProcessorHarness, SilenceInGivesSilenceOut)
         SCOPED_TRACE ("oversampling choice " + std::to_string (choice));
         check (2, 48000.0, choice);
     }
+}
+
+// Every factory preset at every oversampling choice: once the processor has settled, nothing in gives nothing
+// out, from the start and after loud signal has passed. A shaper whose curve is off centre at rest would put a
+// steady offset out here.
+TEST_P (ProcessorHarness, EveryPresetGivesSilenceForSilenceOnceSettled)
+{
+    const auto& variant = GetParam();
+    constexpr double rate = 48000.0;
+
+    forEveryPresetAndChoice (variant, rate, [&] (juce::AudioProcessor& processor) {
+        Runner runner (processor, rate, variant.limiterCeiling);
+        runner.runFor ((int) rate, { 512 });
+        runner.resetPeak();
+        runner.runFor ((int) (0.25 * rate), { 512 });
+        EXPECT_LE (runner.peak(), 1.0e-6f) << "from the start";
+
+        expectSilenceAfterBassLine (runner, rate);
+    });
+}
+
+// Every factory preset at every oversampling choice, fed a bass line without DC: the output, once settled, holds
+// no DC either (mean below -60 dBFS on each channel). Shapers make DC from asymmetric curves and from waveforms
+// with unequal peaks; nothing after them may let it through.
+TEST_P (ProcessorHarness, EveryPresetKeepsDcOutOfTheOutput)
+{
+    const auto& variant = GetParam();
+    constexpr double rate = 48000.0;
+    constexpr double limit = 1.0e-3;
+    const auto period = dcFreeBassPeriod (rate);
+
+    forEveryPresetAndChoice (variant, rate, [&] (juce::AudioProcessor& processor) {
+        Runner runner (processor, rate, variant.limiterCeiling);
+        runner.feedLooped (period);
+        runner.runFor ((int) period.size(), { 512 });  // settling
+        runner.keepOutput (true, period.size());
+        runner.runFor ((int) period.size(), { 512 });
+        EXPECT_CLEAN (runner);
+        for (int ch = 0; ch < runner.numChannels(); ++ch)
+            EXPECT_LT (std::abs (meanOf (runner.output (ch))), limit) << "channel " << ch;
+    });
 }
 
 // The measured delay of an impulse equals the reported latency for every oversampling choice, both when the

@@ -100,9 +100,7 @@ TEST_F (Guitar, EditorOpensAtPanelSizeAndRefreshesEvery33Milliseconds)
     EXPECT_EQ (editor->getHeight(), 640);
     EXPECT_EQ (panel().getBounds(), RI (0, 0, 1100, 640));
     EXPECT_EQ (panel().faceplate.getBounds(), RI (0, 0, 1100, 640));
-    // The editor's timer is a private base; a C-style cast reaches it without widening the editor's interface.
-    EXPECT_EQ (((juce::Timer*) editor.get())->getTimerInterval(), 33);
-    EXPECT_TRUE (((juce::Timer*) editor.get())->isTimerRunning());
+    EXPECT_EQ (editor->refreshPeriodMs(), 33);
 
     for (const int w : { 733, 2200, 1100 })
     {
@@ -189,6 +187,18 @@ TEST_F (Guitar, KnobsAreBipolarWhereTheirTravelHasAMiddleAndDragAsFar)
 }
 
 // Each knob at its place on the art moves its own parameter and no other, and follows the host.
+// Every control by its layout id, both ways, and no control without a row.
+TEST_F (Guitar, EveryControlDrivesItsParameterFromItsLayoutPlace)
+{
+    const std::vector<Binding> guitar {
+        { "K01", "input" },    { "K02", "hiCut" },   { "K03", "loCut" },   { "K04", "low" },      { "K05", "mid" },
+        { "K06", "high" },     { "K07", "lowFreq" }, { "K08", "midTone" }, { "K09", "deHarsh" },  { "K10", "chug" },
+        { "K11", "compress" }, { "K12", "saturate" }, { "K13", "output" }, { "K14", "limit" },    { "S01", "highPres" },
+        { "S02", "lowShelf" }, { "S03", "satMode" }, { "S04", "oversampling" },
+    };
+    expectControlsAtTheirPlaces (panel(), processor.apvts, dv3d::Layout::get(), guitar);
+}
+
 TEST_F (Guitar, EveryKnobDrivesExactlyItsParameterAndFollowsTheHost)
 {
     for (auto& place : knobPlaces)
@@ -507,6 +517,26 @@ TEST_F (Guitar, RestoredPresetIndexBeyondTheListShowsTheLastAndStepsFromTheRawIn
     panel().display.onNext();
     EXPECT_EQ (processor.currentPreset, 5); // (12 + 1) mod 8
     EXPECT_EQ (panel().display.text, "CLEAN SPARKLE");
+}
+
+TEST_F (Guitar, StripsFollowTheirOwnReductions)
+{
+    auto& p = panel();
+    expectStripsFollowTheirSources ([&p] { p.refresh(); },
+                                    { &processor.deHarshReduction, &processor.chugReduction, &processor.limiterReduction },
+                                    { &p.ledStrips[0], &p.ledStrips[1], &p.ledStrips[2] });
+}
+
+TEST_F (Guitar, WidgetsPrintOverTheirArt)
+{
+    auto& p = panel();
+    expectValueTextsDrawn ({ &p.inputKnob, &p.hiCutKnob, &p.loCutKnob, &p.lowKnob, &p.lowFreqKnob, &p.midKnob, &p.midToneKnob,
+                             &p.highKnob, &p.deHarshKnob, &p.chugKnob, &p.saturateKnob, &p.outputKnob, &p.limitKnob });
+    expectHeroReadoutDrawn (p.heroKnob);
+    expectTicksAlongTheirRadius (p.heroKnob);
+    expectMeterLabelsDrawn (p.meters);
+    for (auto* selector : { &p.lowShelfSelector, &p.highPresSelector, &p.satModeSelector, &p.oversamplingSelector })
+        expectCellLabelColours (*selector, dv3d::Layout::get());
 }
 
 // How many pixels the widgets visibly change in the faceplate's picture inside an area (canvas units, panel

@@ -107,6 +107,20 @@ TEST_F (Bindings, SelectorCellLabelsMatchTheChoices)
     EXPECT_EQ (panel().oversamplingSelector.selected, 2);
 }
 
+// Every control of the panel at its place: the layout id of each place and the parameter its control drives.
+TEST_F (Bindings, EveryControlDrivesItsParameterFromItsLayoutPlace)
+{
+    const std::vector<Binding> bass {
+        { "K01", "input" },   { "K02", "ampMix" },     { "K03", "hiCut" },    { "K04", "loCut" },
+        { "K05", "low" },     { "K06", "lowMid" },     { "K07", "mid" },      { "K08", "lowFreq" },
+        { "K09", "lowMidFreq" }, { "K10", "midTone" }, { "K11", "lowComp" },  { "K12", "lowMidComp" },
+        { "K13", "enhance" }, { "K14", "saturate" },   { "K15", "compress" }, { "K16", "output" },
+        { "K17", "limit" },   { "S01", "ampType" },    { "S02", "satMode" },  { "S03", "oversampling" },
+        { "B02", "bright" },
+    };
+    expectControlsAtTheirPlaces (panel(), processor.apvts, dv3d::Layout::get(), bass);
+}
+
 // Mouse clicks on buttons need a window (see the window tests); here the click is the button's own trigger.
 TEST_F (Bindings, BrightButtonTogglesItsParameterAndFollowsTheHost)
 {

@@ -1,10 +1,10 @@
 #pragma once
+#include "PanelChecks.h"
 #include "toolkit/Toolkit.h"
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <memory>
-#include <optional>
 
 // Helpers every plug-in's panel tests share; they know no plug-in.
 namespace panel_test
@@ -28,16 +28,6 @@ protected:
     Processor processor;
     std::unique_ptr<Editor> editor;
 };
-
-// A mouse event on component c at pos (c's coordinates), pressed at downPos.
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> pos, juce::ModifierKeys mods = {},
-                          std::optional<juce::Point<float>> downPos = {}, bool dragged = false);
-
-// Drags a knob's slider vertically by dy pixels (negative is up) as one press, drag and release.
-void dragKnob (dv3d::Knob3D& knob, float dy);
-
-// A selector cell's centre in the selector's own coordinates.
-juce::Point<float> cellCentre (const dv3d::Segment3D& selector, int cell);
 
 // Counts the repaints of one component (every repaint passes its cached image). It draws nothing, so it is
 // only for tests that never render the component.

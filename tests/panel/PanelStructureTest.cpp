@@ -46,6 +46,12 @@ TEST_F (Structure, EditorOpensAtPanelSizeAndScalesByWidth)
     }
 }
 
+// The panel's meters and readouts move on the editor's refresh, about thirty times a second.
+TEST_F (Structure, EditorRefreshesEveryThirtyThreeMilliseconds)
+{
+    EXPECT_EQ (editor->refreshPeriodMs(), 33);
+}
+
 TEST_F (Structure, MembersAreDeclaredInConstructionOrder)
 {
     auto& p = panel();
@@ -103,8 +109,9 @@ TEST_F (Structure, WidgetsTakeTheirLayoutPlaces)
     // Every widget found its art: nothing sits at the origin.
     for (auto& [name, c] : widgetsInOrder (p))
     {
-        if (c != &p.faceplate)
-            EXPECT_GT (c->getX(), 0) << name;
+        if (c == &p.faceplate)
+            continue;
+        EXPECT_GT (c->getX(), 0) << name;
     }
 }
 

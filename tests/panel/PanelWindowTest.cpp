@@ -99,10 +99,15 @@ TEST_F (WindowTest, TooltipAppearsAfterItsDelayOnlyOverTheNineWidgets)
     moveTo (panel().limitKnob.centre);
     pump (300);
     if (juce::Time::getMillisecondCounter() - started < 550)
+    {
         EXPECT_FALSE (tip.isVisible()) << "a tooltip before its 600 ms";
+    }
 
     ASSERT_TRUE (pumpUntil ([&tip] { return tip.isVisible(); }, 3000));
-    EXPECT_GE (juce::Time::getMillisecondCounter() - started, 600u);
+    // The tooltip window checks the mouse every 123 ms, so the tip shows within two checks after its delay.
+    const auto shownAfter = juce::Time::getMillisecondCounter() - started;
+    EXPECT_GE (shownAfter, 600u);
+    EXPECT_LE (shownAfter, 1200u) << "the tooltip comes later than its 600 ms";
     EXPECT_EQ (tip.getParentComponent(), &panel());
 
     // The box is measured from the text it shows.

@@ -129,6 +129,14 @@ TEST_F (Refresh, ReductionsDecayByTheFactorPerTick)
     EXPECT_NEAR (p.heldMeters.heldReductionDb, 8.2f * 0.82f, 1e-4f);
 }
 
+TEST_F (Refresh, EachStripShowsItsOwnReduction)
+{
+    auto& p = panel();
+    expectStripsFollowTheirSources ([&p] { p.refresh(); },
+                                    { &processor.lowCompReduction, &processor.lowMidCompReduction, &processor.limiterReduction },
+                                    { &p.ledStrips[0], &p.ledStrips[1], &p.ledStrips[2] });
+}
+
 TEST_F (Refresh, HeroReadoutMovesOnlyBeyondATwentiethOfADecibel)
 {
     auto& p = panel();
