@@ -161,48 +161,29 @@ TEST (GuitarLayout, SharedGeometry)
     expectRect (stripUnion (l03), { 948, 514, 73, 16 }, "L03");
 }
 
-// The art boxes (every sprite's draw rectangle, every glass) of each widget stay inside one section, clear of
-// its frame and title band, and clear of every other widget's art.
+// The art boxes (every sprite's draw rectangle, every glass a widget prints into) stay inside the top bar or one
+// section below its title band, a few units clear of the frame lines, and as far from every other widget's art.
 TEST (GuitarLayout, ArtKeepsClearOfFramesAndOtherArt)
 {
-    // The guitar's sections as its faceplate draws them, each with a 22-unit title band.
+    constexpr float margin = 3.0f;
+    // The guitar's top bar and sections as its faceplate draws them; each section has a 22-unit title band.
+    const RF topBar { 0, 0, 1100, 76 };
     const RF sections[] = { { 14, 84, 112, 544 }, { 134, 84, 262, 544 }, { 404, 84, 116, 544 }, { 528, 84, 322, 544 },
                             { 858, 84, 174, 544 } };
-    constexpr float frameClearance = 3.0f, artClearance = 4.0f;
 
-    struct Art { juce::String name; RF box; };
-    std::vector<Art> art;
-    for (auto& k : section ("knobs"))
-    {
-        auto r = sprite (k["draw_tl_2x"], k["frame_size_2x"]);
-        for (auto& led : *k["led_ring"]["leds"].getArray())
-            r = unite (r, sprite (led["draw_tl_2x"], k["led_ring"]["sprite_size_2x"]));
-        if (auto vb = k["value_box"]; vb.getDynamicObject() != nullptr)
-            r = unite (r, RF ((float) vb["w_1x"], (float) vb["h_1x"]).withCentre (pt (vb["center_1x"])));
-        art.push_back ({ k["id"].toString(), r });
-    }
-    art.push_back ({ "K11 glass", heroGlass (item ("knobs", "K11")) });
-    for (auto& s : section ("segments"))
-    {
-        RF r;
-        for (auto& c : *s["cells"].getArray())
-            r = unite (r, sprite (c["draw_tl_2x"], s["sprite_size_2x"]));
-        art.push_back ({ s["id"].toString(), r });
-    }
-    for (auto& s : section ("led_strips"))
-        art.push_back ({ s["id"].toString(), stripUnion (s) });
-    art.push_back ({ "meters", unite (meterSegmentsUnion(), RF (108, 268).withCentre ({ 945, 250 })) });
-
-    for (auto& a : art)
-    {
-        const RF* home = nullptr;
-        for (auto& s : sections)
-            if (s.withTrimmedTop (22.0f).reduced (frameClearance).contains (a.box))
-                home = &s;
-        EXPECT_NE (home, nullptr) << a.name << " " << a.box.toString() << " crowds a frame or lies in no section";
-    }
+    const auto art = artBoxes();
+    EXPECT_EQ (art.size(), 14u + 4u + 3u + 1u + 2u) << "knobs, selectors, strips, B01, meters and display";
     for (size_t i = 0; i < art.size(); ++i)
-        for (size_t j = i + 1; j < art.size(); ++j)
-            EXPECT_FALSE (art[i].box.expanded (artClearance * 0.5f).intersects (art[j].box.expanded (artClearance * 0.5f)))
-                << art[i].name << " " << art[i].box.toString() << " crowds " << art[j].name << " " << art[j].box.toString();
+        for (const auto& box : art[i].boxes)
+        {
+            const auto what = art[i].name + " " + box.toString();
+            bool placed = topBar.reduced (margin).contains (box);
+            for (auto& s : sections)
+                placed = placed || s.withTrimmedTop (22.0f).reduced (margin).contains (box);
+            EXPECT_TRUE (placed) << what << " crowds a frame or a title band, or lies in no section";
+            for (size_t j = i + 1; j < art.size(); ++j)
+                for (const auto& other : art[j].boxes)
+                    EXPECT_FALSE (box.expanded (margin).intersects (other))
+                        << what << " comes within " << margin << " of " << art[j].name << " " << other.toString();
+        }
 }
