@@ -174,6 +174,25 @@ TEST_F (Guitar, SharedGeometryOfTheFamily)
     EXPECT_EQ (p.ledStrips[2].getBounds(), RI (947, 513, 75, 18));
 }
 
+// The embedded layout as the toolkit reads it: every text style, the live areas, and the background's texts.
+TEST_F (Guitar, EmbeddedLayoutAsTheToolkitReadsIt)
+{
+    const auto& layout = dv3d::Layout::get();
+    EXPECT_EQ (layout.texts.size(), 58u);
+    EXPECT_EQ (layout.liveAreas.size(), 16u + 1u + 4u);
+    juce::StringArray printed;
+    for (const auto& t : layout.texts)
+        if (dv3d::Faceplate::printedByBackground (t, layout))
+            printed.add (t.text);
+    juce::StringArray expected { ">>", "Dravik", "GUITAR", "KELVO", "INPUT", "EQ", "CONTROL", "DYNAMICS  /  COLOR", "OUTPUT",
+                                 "INPUT", "HI CUT", "LO CUT", "LOW", "MID", "HIGH", "FREQ", "TONE", "DE-HARSH",
+                                 "CHUG CONTROL", "COMPRESS", "SATURATE", "SATURATE MODE", "OUTPUT", "LIMIT", "OVERSAMPLING" };
+    printed.sort (false);
+    expected.sort (false);
+    EXPECT_EQ (printed, expected) << printed.joinIntoString (" | ");
+    EXPECT_EQ (dv3d::colourOf (layout.root["colors_text"]["e_sel"], {}).getARGB(), 0xFFFF8CC0u);
+}
+
 TEST_F (Guitar, KnobsAreBipolarWhereTheirTravelHasAMiddleAndDragAsFar)
 {
     for (auto& place : knobPlaces)
