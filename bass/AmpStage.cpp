@@ -1,4 +1,5 @@
 #include "AmpStage.h"
+#include "dsp/VectorMath.h"
 
 namespace kbass
 {
@@ -22,6 +23,32 @@ float ampCurve (int curve, float w) noexcept
             const float q = juce::jlimit (-1.0f, 1.0f, w);
             return 0.8f * q + 0.25f * (std::abs (q) - 0.5f);
         }
+    }
+}
+
+void ampCurve (int curve, float* w, int n) noexcept
+{
+    switch (curve)
+    {
+        case 0:
+            vmath::tanh (w, w, n);
+            break;
+        case 1:
+            for (int i = 0; i < n; ++i)
+                w[i] = w[i] + 0.3f;
+            vmath::tanh (w, w, n);
+            for (int i = 0; i < n; ++i)
+                w[i] = w[i] - 0.2913f;
+            break;
+        case 2:
+            vmath::tanh (w, w, n);
+            for (int i = 0; i < n; ++i)
+                w[i] = 2.0f * w[i];
+            vmath::tanh (w, w, n);
+            break;
+        default:
+            for (int i = 0; i < n; ++i)
+                w[i] = ampCurve (curve, w[i]);
     }
 }
 
@@ -71,36 +98,58 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
 
     const float coef = onePoleCoef (sampleRate, 0.3);
     const int numChannels = juce::jmin ((int) block.getNumChannels(), 2);
-    const size_t numSamples = block.getNumSamples();
+    const int numSamples = (int) block.getNumSamples();
     float* channel[2] = { numChannels > 0 ? block.getChannelPointer (0) : nullptr,
                           numChannels > 1 ? block.getChannelPointer (1) : nullptr };
 
-    for (size_t i = 0; i < numSamples; ++i)
+    // In sub-blocks: the smoothed mix and drive; each channel's high-pass, its curve over the whole sub-block
+    // (the tanh curves through the array math), DC blocker and colouring filters; then, sample by sample, the
+    // level matching that follows both channels and the blend. Filter and blocker states are per channel, so
+    // running one channel after the other changes no sample.
+    float m[subBlock], dr[subBlock], wet[2][subBlock];
+    for (int start = 0; start < numSamples; start += subBlock)
     {
-        const float m = mix.getNextValue();
-        const float dr = driveFactor.getNextValue();
-
-        float wet[2] = { 0.0f, 0.0f };
-        float in = 0.0f, out = 0.0f;
-        for (int ch = 0; ch < numChannels; ++ch)
+        const int n = juce::jmin (subBlock, numSamples - start);
+        for (int i = 0; i < n; ++i)
         {
-            const float x = channel[ch][i];
-            const float w = dr * highPass.processSample (x, ch);
-            const float s = dcBlocker.process (ampCurve (row.curve, w), ch);
-            wet[ch] = lowPass2.processSample (lowPass1.processSample (bell.processSample (s, ch), ch), ch);
-            in += x * x;
-            out += wet[ch] * wet[ch];
+            m[i] = mix.getNextValue();
+            dr[i] = driveFactor.getNextValue();
         }
 
-        inPower = in + coef * (inPower - in);
-        outPower = out + coef * (outPower - out);
-        const float target = juce::jlimit (0.02f, 8.0f, std::sqrt ((inPower + 1.0e-9f) / (outPower + 1.0e-9f)));
-        makeup = target + 0.999f * (makeup - target);
-
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            const float x = channel[ch][i];
-            channel[ch][i] = x + m * (wet[ch] * makeup - x);
+            const float* x = channel[ch] + start;
+            float* w = wet[ch];
+            for (int i = 0; i < n; ++i)
+                w[i] = dr[i] * highPass.processSample (x[i], ch);
+            ampCurve (row.curve, w, n);
+            for (int i = 0; i < n; ++i)
+            {
+                const float s = dcBlocker.process (w[i], ch);
+                w[i] = lowPass2.processSample (lowPass1.processSample (bell.processSample (s, ch), ch), ch);
+            }
+        }
+
+        for (int i = 0; i < n; ++i)
+        {
+            float in = 0.0f, out = 0.0f;
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const float x = channel[ch][start + i];
+                in += x * x;
+                out += wet[ch][i] * wet[ch][i];
+            }
+
+            inPower = in + coef * (inPower - in);
+            outPower = out + coef * (outPower - out);
+            const float target = juce::jlimit (0.02f, 8.0f, std::sqrt ((inPower + 1.0e-9f) / (outPower + 1.0e-9f)));
+            makeup = target + 0.999f * (makeup - target);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float& x = channel[ch][start + i];
+                x = x + m[i] * (wet[ch][i] * makeup - x);
+            }
         }
     }
 }

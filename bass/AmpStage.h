@@ -37,11 +37,16 @@ struct AmpRow
 
 AmpRow ampRow (int type) noexcept;
 float ampCurve (int curve, float w) noexcept;
+// The same curve over n samples in place, the tanh curves through the array math.
+void ampCurve (int curve, float* w, int n) noexcept;
 // The drive factor that `input` (0..1) selects within the type's range.
 float ampDrive (int type, float input) noexcept;
 
 struct AmpStage
 {
+    // Samples shaped at a time: the stack arrays of one pass.
+    static constexpr int subBlock = 64;
+
     double sampleRate = 44100.0;
     Svf highPass, bell, lowPass1, lowPass2;
     LinearSmoother mix { 0.0f };

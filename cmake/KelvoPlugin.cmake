@@ -16,6 +16,9 @@ set(KELVO_MANUFACTURER_CODE "Drvk")
 set(KELVO_LICENSE_URI "http://spdx.org/licenses/GPL-3.0-only")
 set(KELVO_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
 
+# Highway vectorises the shared math (dsp/VectorMath); without it the same functions run on the standard library.
+find_package(hwy 1.0 QUIET)
+
 # A build configured without an install prefix installs for the user who builds it (cmake/KelvoInstall.cmake).
 if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT AND DEFINED ENV{HOME})
   set(CMAKE_INSTALL_PREFIX "$ENV{HOME}" CACHE PATH "Install prefix: the home folder installs into ~/.vst3 and ~/.lv2" FORCE)
@@ -88,6 +91,11 @@ function(kelvo_add_plugin target)
 
   if(K_RESOURCES)
     target_link_libraries(${target} PRIVATE kelvo_toolkit ${K_RESOURCES})
+  endif()
+
+  if(hwy_FOUND)
+    target_link_libraries(${target} PRIVATE hwy::hwy)
+    target_compile_definitions(${target} PRIVATE KELVO_HAVE_HWY=1)
   endif()
 
   target_link_libraries(${target}

@@ -1,4 +1,5 @@
 #include "SaturateStage.h"
+#include "VectorMath.h"
 
 namespace kbass
 {
@@ -42,19 +43,55 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
         return;
 
     const size_t numChannels = block.getNumChannels();
-    const size_t numSamples = block.getNumSamples();
+    const int numSamples = (int) block.getNumSamples();
     const bool inflating = mode == 2 && values.thirdCurve == ThirdCurve::inflate;
-    for (size_t i = 0; i < numSamples; ++i)
+
+    // In sub-blocks: the smoothed amount first, then each channel on its own (every state is per channel, so
+    // the order of channels changes no sample). The tanh curves shape the whole sub-block through the array
+    // math before the DC blocker and the mix; HARD and INFLATE stay one pass per sample.
+    float s[subBlock], t[subBlock], v[subBlock], u[subBlock], y[subBlock];
+    for (int start = 0; start < numSamples; start += subBlock)
     {
-        const float s = amount.getNextValue();
-        const float t = 1.0f + values.drive * s;
-        const float v = 1.0f / std::sqrt (t);
-        const float u = std::fmin (8.0f * s, 1.0f);
+        const int n = juce::jmin (subBlock, numSamples - start);
+        for (int i = 0; i < n; ++i)
+        {
+            s[i] = amount.getNextValue();
+            t[i] = 1.0f + values.drive * s[i];
+            v[i] = 1.0f / std::sqrt (t[i]);
+            u[i] = std::fmin (8.0f * s[i], 1.0f);
+        }
+
         for (size_t ch = 0; ch < numChannels; ++ch)
         {
-            float& x = block.getChannelPointer (ch)[i];
-            const float y = dcBlocker.process (inflating ? inflate (x, s) : curve (x, t, v, mode), (int) ch);
-            x = inflating ? y : x + u * (y - x);
+            float* x = block.getChannelPointer (ch) + start;
+            if (mode == 2)
+            {
+                for (int i = 0; i < n; ++i)
+                {
+                    const float shaped = dcBlocker.process (inflating ? inflate (x[i], s[i]) : curve (x[i], t[i], v[i], mode), (int) ch);
+                    x[i] = inflating ? shaped : x[i] + u[i] * (shaped - x[i]);
+                }
+                continue;
+            }
+
+            if (mode == 1)
+            {
+                for (int i = 0; i < n; ++i)
+                    y[i] = t[i] * x[i] + 0.35f;
+                vmath::tanh (y, y, n);
+                for (int i = 0; i < n; ++i)
+                    y[i] = 1.1f * v[i] * (y[i] - 0.3364f);
+            }
+            else
+            {
+                for (int i = 0; i < n; ++i)
+                    y[i] = t[i] * x[i];
+                vmath::tanh (y, y, n);
+                for (int i = 0; i < n; ++i)
+                    y[i] = v[i] * y[i];
+            }
+            for (int i = 0; i < n; ++i)
+                x[i] = x[i] + u[i] * (dcBlocker.process (y[i], (int) ch) - x[i]);
         }
     }
 }

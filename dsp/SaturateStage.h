@@ -24,6 +24,9 @@ struct SaturateStage
     SaturateStage() = default;
     explicit SaturateStage (const Values& v) : values (v) {}
 
+    // Samples shaped at a time: the stack arrays of one pass.
+    static constexpr int subBlock = 64;
+
     Values values;
     LinearSmoother amount { 0.0f };
     bool firstBlock = true;

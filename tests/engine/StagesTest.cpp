@@ -254,6 +254,25 @@ TEST (AmpStage, CurveValues)
     EXPECT_FLOAT_EQ (kbass::ampCurve (2, 0.5f), std::tanh (2.0f * std::tanh (0.5f)));
 }
 
+// The array form shapes whole sub-blocks; each curve must give what the one-sample form gives (to the
+// accuracy of the array tanh), with an odd count so that a partial vector is shaped too.
+TEST (AmpStage, ArrayCurveMatchesTheOneSampleCurve)
+{
+    constexpr int n = 203;
+    for (int curve = 0; curve < 4; ++curve)
+    {
+        float w[n], expected[n];
+        for (int i = 0; i < n; ++i)
+        {
+            w[i] = -4.0f + 8.0f * (float) i / (n - 1);
+            expected[i] = kbass::ampCurve (curve, w[i]);
+        }
+        kbass::ampCurve (curve, w, n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_NEAR (w[i], expected[i], 5.0e-7f) << "curve " << curve << " at " << i;
+    }
+}
+
 TEST (AmpStage, ZeroMixLeavesSignalUntouchedAndCleanBellIsFlat)
 {
     kbass::AmpStage amp;

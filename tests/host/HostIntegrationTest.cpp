@@ -242,6 +242,54 @@ TEST_P (HostTest, LoadsTheGivenBundleWhateverIsInstalledUnderItsName)
     lv2Path.deleteRecursively();
 }
 
+// Two renders of one build agree to the bit, which is what lets compare tell a changed sound; another program
+// is far off; files that cannot be compared are refused.
+TEST_P (HostTest, CompareMeasuresTheDifferenceOfTwoRenders)
+{
+    const auto first = scratch ("compare-a.wav"), again = scratch ("compare-b.wav"), other = scratch ("compare-c.wav");
+    for (auto [file, program] : { std::pair { first, "4" }, std::pair { again, "4" }, std::pair { other, "0" } })
+        ASSERT_EQ (host ({ "render", bundle(), file.getFullPathName(), "--program", program, "--param", "oversampling=1X" }).exitCode, 0);
+
+    const auto same = hostJson ({ "compare", first.getFullPathName(), again.getFullPathName(), "--json" });
+    EXPECT_TRUE ((bool) same["identical"]);
+    EXPECT_EQ ((double) same["differenceRmsDb"], -400.0);
+    const auto apart = hostJson ({ "compare", first.getFullPathName(), other.getFullPathName(), "--json" });
+    EXPECT_FALSE ((bool) apart["identical"]);
+    EXPECT_GT ((double) apart["differenceRmsDb"], -60.0);
+
+    const auto shorter = scratch ("compare-short.wav");
+    ASSERT_EQ (host ({ "render", bundle(), shorter.getFullPathName(), "--rate", "44100" }).exitCode, 0);
+    const auto refused = host ({ "compare", first.getFullPathName(), shorter.getFullPathName() }, true);
+    EXPECT_EQ (refused.exitCode, 1);
+    EXPECT_TRUE (refused.output.contains ("differ in rate, channels or length")) << refused.output;
+}
+
+// Other plug-ins are measured beside ours by URI, found where LV2 hosts look; a URI nothing declares is a
+// one-line error.
+TEST_P (HostTest, BenchMeasuresAnInstalledLv2PluginFoundByItsUri)
+{
+    if (isVst3())
+        GTEST_SKIP() << "plug-ins are found by URI in LV2 only";
+    const auto home = scratch ("bench-home");
+    const auto installed = home.getChildFile (".lv2").getChildFile (juce::File (bundle()).getFileName());
+    ASSERT_TRUE (installed.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (bundle()).createSymbolicLink (installed, true));
+    const ScopedEnvironment homeVariable ("HOME", home.getFullPathName());
+
+    const auto rows = hostJson ({ "bench", "urn:dravik:kelvo:bass", "--seconds", "0.5", "--block", "512", "--json" });
+    ASSERT_TRUE (rows.isArray());
+    ASSERT_EQ (rows.size(), 1);
+    EXPECT_EQ (rows[0]["bundle"].toString(), "KELVO BASS (LV2)");
+    EXPECT_GT ((double) rows[0]["block512"], 0.0);
+    EXPECT_FALSE (rows[0].hasProperty ("block64"));
+
+    const auto unknown = host ({ "bench", "urn:dravik:kelvo:no-such-strip", "--seconds", "0.5" }, true);
+    EXPECT_EQ (unknown.exitCode, 1);
+    EXPECT_TRUE (unknown.output.trim().startsWith ("kelvo-host: ")) << unknown.output;
+    EXPECT_TRUE (unknown.output.contains ("has the URI urn:dravik:kelvo:no-such-strip")) << unknown.output;
+    home.deleteRecursively();
+}
+
 struct BadInput
 {
     const char* what;

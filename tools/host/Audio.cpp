@@ -2,6 +2,7 @@
 #include "Bundle.h"
 #include "Cli.h"
 #include <cmath>
+#include <ctime>
 #include <unistd.h>
 
 namespace khost
@@ -99,6 +100,13 @@ int settle (juce::AudioPluginInstance& instance, int channels, int block)
     return instance.getLatencySamples();
 }
 
+static double threadCpuSeconds()
+{
+    timespec now {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + 1.0e-9 * (double) now.tv_nsec;
+}
+
 RenderResult render (juce::AudioPluginInstance& instance, const juce::AudioBuffer<float>& input, int block, bool compensate,
                      const std::function<void (double)>& progress)
 {
@@ -118,6 +126,7 @@ RenderResult render (juce::AudioPluginInstance& instance, const juce::AudioBuffe
     juce::AudioBuffer<float> work (width, block);
     juce::MidiBuffer midi;
     double seconds = 0.0;
+    const double cpuStart = threadCpuSeconds();
 
     for (int pos = 0; pos < total; pos += block)
     {
@@ -143,6 +152,8 @@ RenderResult render (juce::AudioPluginInstance& instance, const juce::AudioBuffe
             progress ((double) (pos + n) / total);
     }
     result.seconds = seconds;
+    // Read once around the loop: the clock is a system call, as costly as copying a block.
+    result.cpuSeconds = threadCpuSeconds() - cpuStart;
     return result;
 }
 

@@ -31,7 +31,8 @@ struct RenderResult
 {
     juce::AudioBuffer<float> output;
     int latency = 0;
-    double seconds = 0.0;  // wall-clock time spent inside processBlock
+    double seconds = 0.0;     // wall-clock time spent inside processBlock
+    double cpuSeconds = 0.0;  // CPU time of this thread over the blocks (processBlock and its copies); not raised by other programs' load
 };
 
 // Streams `input` through a prepared instance in blocks of `block` samples. With `compensate`, the

@@ -1,6 +1,7 @@
 #include "Bundle.h"
 #include "Cli.h"
 #include <lilv/lilv.h>
+#include <climits>
 #include <cstdlib>
 #include <unistd.h>
 #include <optional>
@@ -8,6 +9,12 @@
 
 namespace khost
 {
+#if JUCE_WINDOWS
+constexpr const char* lv2PathSeparator = ";";
+#else
+constexpr const char* lv2PathSeparator = ":";
+#endif
+
 // A private lilv world on the bundle alone, used to find the plug-in URI a bundle declares and the labels
 // of its scale points (the framework's hosted LV2 parameters do not expose them reliably).
 struct Bundle::Lv2World
@@ -37,6 +44,34 @@ struct Bundle::Lv2World
         }
         lilv_node_free (bundleUri);
         return found;
+    }
+
+    // Reads every bundle installed in `folders` and finds the bundle folder and the shared library of
+    // `pluginUri`; both stay default Files when no bundle declares it.
+    void findInstalled (const juce::String& pluginUri, const juce::FileSearchPath& folders, juce::File& folder, juce::File& library)
+    {
+        LilvNode* path = lilv_new_string (world, folders.toStringWithSeparator (lv2PathSeparator).toRawUTF8());
+        lilv_world_set_option (world, LILV_OPTION_LV2_PATH, path);
+        lilv_node_free (path);
+        lilv_world_load_all (world);
+        LilvNode* wanted = lilv_new_uri (world, pluginUri.toRawUTF8());
+        const auto fileOf = [] (const LilvNode* node) {
+            juce::File file;
+            if (node != nullptr)
+                if (char* path = lilv_file_uri_parse (lilv_node_as_uri (node), nullptr))
+                {
+                    file = juce::File (juce::String::fromUTF8 (path));
+                    lilv_free (path);
+                }
+            return file;
+        };
+        if (const LilvPlugin* p = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), wanted))
+        {
+            folder = fileOf (lilv_plugin_get_bundle_uri (p));
+            library = fileOf (lilv_plugin_get_library_uri (p));
+            lilv_world_load_resource (world, wanted);
+        }
+        lilv_node_free (wanted);
     }
 
     juce::StringArray scalePointLabels (const juce::String& parameterUri)
@@ -187,22 +222,58 @@ Bundle::Bundle (const juce::String& path)
     desc = *found[0];
 }
 
+bool Bundle::looksLikeUri (const juce::String& text)
+{
+    return text.contains ("://") || text.startsWith ("urn:");
+}
+
+std::unique_ptr<Bundle> Bundle::installedLv2 (const juce::String& uri)
+{
+    return std::unique_ptr<Bundle> (new Bundle (uri, InstalledTag {}));
+}
+
+Bundle::Bundle (const juce::String& pluginUri, InstalledTag)
+    : uri (pluginUri), formats (std::make_unique<juce::AudioPluginFormatManager>())
+{
+    auto* format = new juce::LV2PluginFormat();
+    formats->addFormat (format);
+    // The folders the format itself reads, so that both find the same bundle.
+    lv2 = std::make_unique<Lv2World>();
+    lv2->findInstalled (uri, format->getDefaultLocationsToSearch(), bundleFile, installedLibrary);
+    if (bundleFile == juce::File())
+        throw HostError ("no LV2 plug-in installed in " + format->getDefaultLocationsToSearch().toString() + " has the URI " + uri);
+
+    juce::OwnedArray<juce::PluginDescription> found;
+    format->findAllTypesForFile (found, uri);
+    if (found.isEmpty())
+        throw HostError ("the LV2 format cannot load " + uri);
+    desc = *found[0];
+}
+
 Bundle::~Bundle()
 {
     formats.reset();
     lv2.reset();
 }
 
-// True when the process has mapped a shared library from inside the bundle: proof that the instance runs
+// True when the process has mapped a shared library from inside the bundle (or, for a plug-in found by URI,
+// its declared library, which installed bundles often link from elsewhere): proof that the instance runs
 // the bundle's binary and not one installed elsewhere under the same identifier.
-static bool bundleBinaryIsMapped (const juce::File& bundle)
+static bool bundleBinaryIsMapped (const juce::File& bundle, const juce::File& library)
 {
    #if JUCE_LINUX
     const auto maps = juce::File ("/proc/self/maps").loadFileAsString();
+    if (library != juce::File())
+    {
+        // The kernel names a mapped file by its path with every link resolved.
+        char resolved[PATH_MAX];
+        return realpath (library.getFullPathName().toRawUTF8(), resolved) != nullptr
+            && maps.contains (juce::String::fromUTF8 (resolved));
+    }
     const auto prefix = juce::File::addTrailingSeparator (bundle.getFullPathName());
     return maps.contains (prefix);
    #else
-    juce::ignoreUnused (bundle);
+    juce::ignoreUnused (bundle, library);
     return true;
    #endif
 }
@@ -213,7 +284,7 @@ std::unique_ptr<juce::AudioPluginInstance> Bundle::create (double rate, int bloc
     auto instance = formats->createPluginInstance (desc, rate, block, error);
     if (instance == nullptr)
         throw HostError ("cannot create an instance of " + bundleFile.getFileName() + ": " + error);
-    if (! bundleBinaryIsMapped (bundleFile))
+    if (! bundleBinaryIsMapped (bundleFile, installedLibrary))
         throw HostError ("the " + formatName() + " format loaded another binary than the one in " + bundleFile.getFullPathName()
                          + " (is the same plug-in installed elsewhere?)");
     return instance;
@@ -231,18 +302,25 @@ juce::StringArray Bundle::lv2PresetLabels() const
 
 void prepare (juce::AudioPluginInstance& instance, int channels, double rate, int block)
 {
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    if (instance.getBusCount (true) > 0)
-        layout.inputBuses.add (set);
-    if (instance.getBusCount (false) > 0)
-        layout.outputBuses.add (set);
-    for (int i = 1; i < instance.getBusCount (true); ++i)
-        layout.inputBuses.add (juce::AudioChannelSet::disabled());
-    for (int i = 1; i < instance.getBusCount (false); ++i)
-        layout.outputBuses.add (juce::AudioChannelSet::disabled());
+    const auto layoutOf = [&instance] (const juce::AudioChannelSet& set) {
+        juce::AudioProcessor::BusesLayout layout;
+        if (instance.getBusCount (true) > 0)
+            layout.inputBuses.add (set);
+        if (instance.getBusCount (false) > 0)
+            layout.outputBuses.add (set);
+        for (int i = 1; i < instance.getBusCount (true); ++i)
+            layout.inputBuses.add (juce::AudioChannelSet::disabled());
+        for (int i = 1; i < instance.getBusCount (false); ++i)
+            layout.outputBuses.add (juce::AudioChannelSet::disabled());
+        return layout;
+    };
+    const auto accepts = [&instance] (const juce::AudioProcessor::BusesLayout& layout) {
+        return instance.getBusesLayout() == layout || instance.setBusesLayout (layout);
+    };
 
-    if (instance.getBusesLayout() != layout && ! instance.setBusesLayout (layout))
+    // An LV2 plug-in without port groups offers its two ports as two discrete channels, not as "stereo".
+    const auto named = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    if (! accepts (layoutOf (named)) && ! accepts (layoutOf (juce::AudioChannelSet::discreteChannels (channels))))
         throw HostError (instance.getName() + " does not accept " + juce::String (channels == 1 ? "mono" : "stereo") + " in and out");
 
     instance.setRateAndBufferSizeDetails (rate, block);

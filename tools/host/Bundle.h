@@ -14,6 +14,12 @@ public:
     explicit Bundle (const juce::String& path);
     ~Bundle();
 
+    // The LV2 plug-in installed under `uri` in the system's LV2 folders, as any LV2 host would find it
+    // (for measuring other plug-ins beside ours). Throws HostError when no installed bundle declares it.
+    static std::unique_ptr<Bundle> installedLv2 (const juce::String& uri);
+    // True for an argument that names a plug-in URI rather than a bundle folder.
+    static bool looksLikeUri (const juce::String& text);
+
     const juce::File& file() const noexcept { return bundleFile; }
     const juce::PluginDescription& description() const noexcept { return desc; }
     juce::String formatName() const { return desc.pluginFormatName; }
@@ -33,7 +39,11 @@ public:
     juce::StringArray lv2PresetLabels() const;
 
 private:
+    struct InstalledTag {};
+    Bundle (const juce::String& uri, InstalledTag);
+
     juce::File bundleFile;
+    juce::File installedLibrary;  // the shared library of a plug-in found by URI; empty for a given bundle
     juce::PluginDescription desc;
     juce::String uri;
     // A folder of ours, removed with the bundle (also when its constructor throws); links in it are not followed.

@@ -18,6 +18,7 @@ int runInfo (const juce::StringArray& words);
 int runRender (const juce::StringArray& words);
 int runLatency (const juce::StringArray& words);
 int runBench (const juce::StringArray& words);
+int runCompare (const juce::StringArray& words);
 int runState (const juce::StringArray& words);
 int runSnapshot (const juce::StringArray& words);
 

@@ -31,10 +31,18 @@ const Command commands[] = {
       "where IIR oversamplers define their latency.\n"
       "Exits 2 when any pair differs.",
       runLatency },
-    { "bench", "bench BUNDLE... [--seconds S] [--program N|NAME] [--param ID=VALUE]... [--json]",
-      "Percent of one core at 48000 Hz stereo for block sizes 64 and 512 on the plug-in's demo signal,\n"
-      "one line per bundle (any LV2 or VST3 bundle, not only ours). --seconds of audio per size, default 20.",
+    { "bench", "bench BUNDLE|URI... [--seconds S] [--block N] [--demo NAME] [--program N|NAME] [--param ID=VALUE]...\n"
+               "       [--json]",
+      "Percent of one core (CPU time of the rendering thread) at 48000 Hz stereo for block sizes 64 and 512\n"
+      "(or --block N) on the plug-in's demo signal (or the demo of plug-in NAME), one line per bundle (any LV2\n"
+      "or VST3 bundle, not only ours).\n"
+      "A URI names an LV2 plug-in installed in the system's LV2 folders (lv2ls lists them); a bundle folder is\n"
+      "always loaded as exactly that bundle. --seconds of audio per size, default 20.",
       runBench },
+    { "compare", "compare A.wav B.wav [--json]",
+      "The RMS of the difference of two audio files of equal rate, channels and length, over every channel and\n"
+      "sample, in dBFS (-400 when they agree to the bit): for comparing renders of two builds.",
+      runCompare },
     { "state", "state BUNDLE [--program N|NAME] [--param ID=VALUE]... [--json]",
       "Saves the state (after the given program and parameters; by default the last program and every\n"
       "continuous parameter moved), restores it into a fresh instance and saves again: the blobs must be\n"
