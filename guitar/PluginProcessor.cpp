@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 #include "Parameters.h"
+#include "PluginEditor.h"
 #include "Presets.h"
 #include "dsp/Meters.h"
 #include "dsp/State.h"
@@ -117,8 +118,7 @@ void KelvoGuitarsProcessor::applyPreset (int index)
 
 juce::AudioProcessorEditor* KelvoGuitarsProcessor::createEditor()
 {
-    // The framework's generic editor stands in until the guitar panel exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KelvoGuitarsEditor (*this);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the art tests: the generated layout of one plug-in (KELVO_ART_DIR) and the rectangle rules the
-// widgets apply to it.
+// Shared by the art tests: the generated layout of the plug-in under test (KELVO_ART_DIR) and the rectangle
+// rules the widgets apply to it.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -33,6 +33,24 @@ inline juce::var item (const char* name, const juce::String& id)
         if (e["id"].toString() == id)
             return e;
     return {};
+}
+
+// The ids of a section's entries, in file order.
+inline juce::StringArray idsOf (const char* name)
+{
+    juce::StringArray ids;
+    for (auto& e : section (name))
+        ids.add (e["id"].toString());
+    return ids;
+}
+
+// A selector's cell labels in value order.
+inline juce::StringArray labelsOf (const juce::var& segment)
+{
+    juce::StringArray labels;
+    for (auto& c : *segment["cells"].getArray())
+        labels.add (c["label"].toString());
+    return labels;
 }
 
 inline juce::Point<float> pt (const juce::var& v) { return { (float) v[0], (float) v[1] }; }
@@ -147,6 +165,55 @@ inline juce::Rectangle<float> meterUnion()
             r = r.getUnion ({ (float) t["x"] - 15.0f, y - 7.0f, 30.0f, 14.0f });
     }
     return r;
+}
+
+// A button's sprite rectangle.
+inline juce::Rectangle<float> buttonArt (const juce::var& b) { return sprite (b["draw_tl_2x"], b["sprite_size_2x"]); }
+// What each widget draws, in canvas units, as a few boxes: its sprites (a knob's frame with its ring LEDs, cells,
+// strip LEDs, button art, meter segments) and the glass areas it prints into (value boxes, the large knob's
+// readout, the meter labels).
+struct Art
+{
+    juce::String name;
+    std::vector<juce::Rectangle<float>> boxes;
+};
+
+inline std::vector<Art> artBoxes()
+{
+    std::vector<Art> art;
+    for (auto& k : section ("knobs"))
+    {
+        auto r = sprite (k["draw_tl_2x"], k["frame_size_2x"]);
+        const auto& ring = k["led_ring"];
+        for (auto& led : *ring["leds"].getArray())
+            r = unite (r, sprite (led["draw_tl_2x"], ring["sprite_size_2x"]));
+        const auto& vb = k["value_box"];
+        const auto print = vb.getDynamicObject() != nullptr
+                               ? centred (vb["center_1x"], juce::Array<juce::var> { vb["w_1x"], vb["h_1x"] })
+                               : heroGlass (k);
+        art.push_back ({ k["id"].toString(), { r, print } });
+    }
+    for (auto& s : section ("segments"))
+    {
+        juce::Rectangle<float> r;
+        for (auto& c : *s["cells"].getArray())
+            r = unite (r, sprite (c["draw_tl_2x"], s["sprite_size_2x"]));
+        art.push_back ({ s["id"].toString(), { r } });
+    }
+    for (auto& s : section ("led_strips"))
+        art.push_back ({ s["id"].toString(), { stripUnion (s) } });
+    for (auto& b : section ("buttons"))
+        art.push_back ({ b["id"].toString(), { buttonArt (b) } });
+
+    const auto segments = meterSegmentsUnion();
+    Art meters { "meters", { segments } };
+    for (auto& t : section ("texts"))
+        if (const auto text = t["text"].toString(); (text == "IN" || text == "GR" || text == "OUT")
+                                                    && (float) t["y"] > segments.getBottom() - 2.0f && (float) t["y"] < segments.getBottom() + 30.0f)
+            meters.boxes.push_back ({ (float) t["x"] - 10.0f, (float) t["y"] - 5.0f, 20.0f, 10.0f });
+    art.push_back (meters);
+    art.push_back ({ "display", { centred (section ("displays")[0]["center_1x"], section ("displays")[0]["glass_size_1x"]) } });
+    return art;
 }
 
 // Displays, then buttons, then selectors, as the reader lists its live areas.

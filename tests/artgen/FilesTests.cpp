@@ -72,7 +72,7 @@ TEST (ArtFiles, OnAndOffSpritesDiffer)
             EXPECT_TRUE (differ (load (b["sprites"][0].toString()), load (b["sprites"][1].toString()))) << b["id"].toString();
             ++pairs;
         }
-    EXPECT_GT (pairs, 0);
+    EXPECT_EQ (pairs, KELVO_TWO_STATE_BUTTONS);
 }
 
 // Frame i of a filmstrip points at -135 + 270 i / 127 degrees: its pointer is bright there and not at the

@@ -19,60 +19,12 @@ void expectRect (RF actual, RF expected, const char* what)
     EXPECT_NEAR (actual.getHeight(), expected.getHeight(), 1e-3f) << what;
 }
 
-RF buttonArt (const juce::var& b) { return sprite (b["draw_tl_2x"], b["sprite_size_2x"]); }
 
 RI buttonBounds (const juce::var& b)
 {
     const auto r = buttonArt (b);
     const int x = (int) std::floor (r.getX()), y = (int) std::floor (r.getY());
     return { x, y, (int) std::ceil (r.getRight()) - x, (int) std::ceil (r.getBottom()) - y };
-}
-
-// What each widget draws, in canvas units, as a few boxes: its sprites (a knob's frame with its ring LEDs, cells,
-// strip LEDs, button art, meter segments) and the glass areas it prints into (value boxes, the large knob's
-// readout, the meter labels).
-struct Art
-{
-    juce::String name;
-    std::vector<RF> boxes;
-};
-
-std::vector<Art> artBoxes()
-{
-    std::vector<Art> art;
-    for (auto& k : section ("knobs"))
-    {
-        auto r = sprite (k["draw_tl_2x"], k["frame_size_2x"]);
-        const auto& ring = k["led_ring"];
-        for (auto& led : *ring["leds"].getArray())
-            r = unite (r, sprite (led["draw_tl_2x"], ring["sprite_size_2x"]));
-        const auto& vb = k["value_box"];
-        const auto print = vb.getDynamicObject() != nullptr
-                               ? centred (vb["center_1x"], juce::Array<juce::var> { vb["w_1x"], vb["h_1x"] })
-                               : heroGlass (k);
-        art.push_back ({ k["id"].toString(), { r, print } });
-    }
-    for (auto& s : section ("segments"))
-    {
-        RF r;
-        for (auto& c : *s["cells"].getArray())
-            r = unite (r, sprite (c["draw_tl_2x"], s["sprite_size_2x"]));
-        art.push_back ({ s["id"].toString(), { r } });
-    }
-    for (auto& s : section ("led_strips"))
-        art.push_back ({ s["id"].toString(), { stripUnion (s) } });
-    for (auto& b : section ("buttons"))
-        art.push_back ({ b["id"].toString(), { buttonArt (b) } });
-
-    const auto segments = meterSegmentsUnion();
-    Art meters { "meters", { segments } };
-    for (auto& t : section ("texts"))
-        if (const auto text = t["text"].toString(); (text == "IN" || text == "GR" || text == "OUT")
-                                                    && (float) t["y"] > segments.getBottom() - 2.0f && (float) t["y"] < segments.getBottom() + 30.0f)
-            meters.boxes.push_back ({ (float) t["x"] - 10.0f, (float) t["y"] - 5.0f, 20.0f, 10.0f });
-    art.push_back (meters);
-    art.push_back ({ "display", { centred (section ("displays")[0]["center_1x"], section ("displays")[0]["glass_size_1x"]) } });
-    return art;
 }
 
 RF rectOf (const juce::var& r) { return { (float) r[0], (float) r[1], (float) r[2], (float) r[3] }; }

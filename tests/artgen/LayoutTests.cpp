@@ -6,25 +6,6 @@
 
 using namespace arttest;
 
-namespace
-{
-juce::StringArray idsOf (const char* name)
-{
-    juce::StringArray ids;
-    for (auto& e : section (name))
-        ids.add (e["id"].toString());
-    return ids;
-}
-
-juce::StringArray labelsOf (const juce::var& segment)
-{
-    juce::StringArray labels;
-    for (auto& c : *segment["cells"].getArray())
-        labels.add (c["label"].toString());
-    return labels;
-}
-} // namespace
-
 TEST (ArtLayout, ParsesAsAnObject)
 {
     ASSERT_NE (layout().getDynamicObject(), nullptr) << artDir().getChildFile ("layout.json").getFullPathName();

@@ -142,7 +142,8 @@ inline int oversamplerLatency (int factor)
     return juce::roundToInt (os.getLatencyInSamples());
 }
 
-// One float parameter as published: range, skew (single precision), default, label and default text.
+// One float parameter as published: range, skew (single precision), the layout's default, label, and the text a
+// new instance shows (nullptr for a plug-in whose new instance loads a starting point of its own).
 struct FloatParamCase
 {
     const char* id;
@@ -165,9 +166,13 @@ void expectFloatParameters (juce::AudioProcessor& p, const Cases& cases)
         EXPECT_FLOAT_EQ (f->range.end, c.end);
         EXPECT_FLOAT_EQ (f->range.interval, c.interval);
         EXPECT_NEAR (f->range.skew, c.skew, 1e-6);
-        EXPECT_FLOAT_EQ (f->get(), c.def);
+        EXPECT_FLOAT_EQ (f->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (f)->getDefaultValue()), c.def);
         EXPECT_EQ (f->getLabel(), c.label);
-        EXPECT_EQ (f->getCurrentValueAsText(), c.defaultText);
+        if (c.defaultText != nullptr)
+        {
+            EXPECT_FLOAT_EQ (f->get(), c.def);
+            EXPECT_EQ (f->getCurrentValueAsText(), c.defaultText);
+        }
     }
 }
 

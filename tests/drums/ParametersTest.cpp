@@ -1,5 +1,6 @@
 #include "drums/Parameters.h"
 #include "drums/PluginProcessor.h"
+#include "tests/common/EngineTestSupport.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -36,28 +37,20 @@ const TextCase textCases[] = {
     { "clip", 0.555f, "56%" },
 };
 
-struct ParamCase
-{
-    const char* id;
-    const char* name;
-    float start, end, interval, skew, def;
-    const char* label;
-};
-
 // Float ranges in layout order with the layout's defaults; skews from the framework's centre rule in single precision.
-const ParamCase floatCases[] = {
-    { "lowCut", "Low Cut", 20, 1000, 1, 0.3036946f, 20, "Hz" },
-    { "highCut", "High Cut", 1000, 22000, 1, 0.6309298f, 22000, "Hz" },
-    { "mid", "Mid", -12, 12, 0.1f, 1, 0, "dB" },
-    { "midFreq", "Mid Freq", 150, 8000, 1, 0.3118025f, 800, "Hz" },
-    { "tight", "Tail", 0, 1, 0.001f, 1, 0, "" },
-    { "tightFreq", "Tail Freq", 30, 400, 1, 0.4526006f, 100, "Hz" },
-    { "smooth", "Tame", 0, 1, 0.001f, 1, 0, "" },
-    { "smoothFreq", "Tame Freq", 2000, 14000, 1, 0.6309298f, 6000, "Hz" },
-    { "comp", "Comp", 0, 1, 0.001f, 1, 0, "" },
-    { "drive", "Drive", 0, 1, 0.001f, 1, 0, "" },
-    { "clip", "Clip", 0, 1, 0.001f, 1, 0, "" },
-    { "output", "Output", -24, 12, 0.1f, 1, 0, "dB" },
+const kelvotest::FloatParamCase floatCases[] = {
+    { "lowCut", "Low Cut", 20, 1000, 1, 0.3036946f, 20, "Hz", nullptr },
+    { "highCut", "High Cut", 1000, 22000, 1, 0.6309298f, 22000, "Hz", nullptr },
+    { "mid", "Mid", -12, 12, 0.1f, 1, 0, "dB", nullptr },
+    { "midFreq", "Mid Freq", 150, 8000, 1, 0.3118025f, 800, "Hz", nullptr },
+    { "tight", "Tail", 0, 1, 0.001f, 1, 0, "", nullptr },
+    { "tightFreq", "Tail Freq", 30, 400, 1, 0.4526006f, 100, "Hz", nullptr },
+    { "smooth", "Tame", 0, 1, 0.001f, 1, 0, "", nullptr },
+    { "smoothFreq", "Tame Freq", 2000, 14000, 1, 0.6309298f, 6000, "Hz", nullptr },
+    { "comp", "Comp", 0, 1, 0.001f, 1, 0, "", nullptr },
+    { "drive", "Drive", 0, 1, 0.001f, 1, 0, "", nullptr },
+    { "clip", "Clip", 0, 1, 0.001f, 1, 0, "", nullptr },
+    { "output", "Output", -24, 12, 0.1f, 1, 0, "dB", nullptr },
 };
 }
 
@@ -66,15 +59,7 @@ TEST (DrumsParameters, SixteenInLayoutOrderWithVersionHintOne)
     const char* ids[] = { "drum", "lowCut", "highCut", "mid", "midFreq", "tight", "tightFreq", "smooth",
                           "smoothFreq", "comp", "slam", "drive", "clip", "output", "oversampling", "phase" };
     KelvoDrumsProcessor p;
-    const auto& list = p.getParameters();
-    ASSERT_EQ (list.size(), 16);
-    for (int i = 0; i < list.size(); ++i)
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (list[i]);
-        ASSERT_NE (ranged, nullptr);
-        EXPECT_EQ (ranged->getParameterID(), ids[i]);
-        EXPECT_EQ (ranged->getVersionHint(), 1);
-    }
+    kelvotest::expectParameterOrder (p, ids);
 }
 
 TEST (DrumsParameters, ValueTexts)
@@ -91,19 +76,7 @@ TEST (DrumsParameters, ValueTexts)
 TEST (DrumsParameters, FloatRangesSkewsDefaultsAndLabels)
 {
     KelvoDrumsProcessor p;
-    for (const auto& c : floatCases)
-    {
-        SCOPED_TRACE (c.id);
-        auto* f = dynamic_cast<juce::AudioParameterFloat*> (p.apvts.getParameter (c.id));
-        ASSERT_NE (f, nullptr);
-        EXPECT_EQ (f->getName (100), c.name);
-        EXPECT_FLOAT_EQ (f->range.start, c.start);
-        EXPECT_FLOAT_EQ (f->range.end, c.end);
-        EXPECT_FLOAT_EQ (f->range.interval, c.interval);
-        EXPECT_NEAR (f->range.skew, c.skew, 1e-6);
-        EXPECT_FLOAT_EQ (f->convertFrom0to1 (static_cast<juce::AudioProcessorParameter*> (f)->getDefaultValue()), c.def);
-        EXPECT_EQ (f->getLabel(), c.label);
-    }
+    kelvotest::expectFloatParameters (p, floatCases);
 }
 
 TEST (DrumsParameters, ChoicesAndSwitches)

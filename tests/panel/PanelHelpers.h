@@ -17,13 +17,14 @@ template <typename Processor, typename Editor>
 class EditorTest : public ::testing::Test
 {
 protected:
-    EditorTest() { editor.reset (dynamic_cast<Editor*> (processor.createEditor())); }
+    EditorTest() { openEditor(); }
     ~EditorTest() override { editor.reset(); }
 
     auto& panel() { return editor->panel; }
     juce::RangedAudioParameter& param (const juce::String& id) { return *processor.apvts.getParameter (id); }
     void setReal (const juce::String& id, float value) { param (id).setValueNotifyingHost (param (id).convertTo0to1 (value)); }
     float real (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
+    void openEditor() { editor.reset (dynamic_cast<Editor*> (processor.createEditor())); }
     void closeEditor() { editor.reset(); }
 
     juce::ScopedJuceInitialiser_GUI gui;
