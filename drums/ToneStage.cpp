@@ -1,9 +1,20 @@
 #include "ToneStage.h"
+#include "dsp/VectorMath.h"
 
 namespace kelvo
 {
 namespace
 {
+// Each value to the power of exponent, in place, through the array math: 10^(exponent x log10 v). The bases
+// here lie in [0, 1] or above 0, where this is pow's result within a few parts in a million.
+void raise (float* values, float exponent, int n) noexcept
+{
+    kbass::vmath::log10 (values, values, n);
+    for (int i = 0; i < n; ++i)
+        values[i] *= exponent;
+    kbass::vmath::exp10 (values, values, n);
+}
+
 // Envelope times of the Tail, the Tame and the make-up.
 constexpr double tailAttack = 0.0005, tailFastRelease = 0.025;
 constexpr double tameAttack = 0.0003, tameRelease = 0.06;
@@ -84,9 +95,9 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
     const int numSamples = (int) block.getNumSamples();
     float* channel[2] = { nc > 0 ? block.getChannelPointer (0) : nullptr, nc > 1 ? block.getChannelPointer (1) : nullptr };
 
-    for (int start = 0; start < numSamples; start += 16)
+    for (int start = 0; start < numSamples; start += subBlock)
     {
-        const int len = juce::jmin (16, numSamples - start);
+        const int len = juce::jmin (subBlock, numSamples - start);
 
         bool ramping = false;
         for (auto* sm : { &lowCutHz, &highCutHz, &midFreqHz, &tightFreqHz, &smoothFreqHz })
@@ -118,39 +129,53 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
         const bool highCutOn = highCutHz.getCurrentValue() < hiCutOffHz;
         const bool bellOn = std::abs (midGainDb.getCurrentValue()) > bellOffDb;
 
-        for (int i = start; i < start + len; ++i)
+        for (int ch = 0; ch < nc; ++ch)
         {
-            for (int ch = 0; ch < nc; ++ch)
+            float* x = channel[ch] + start;
+            for (int i = 0; i < len; ++i)
             {
-                float x = channel[ch][i];
-                if (invert)    x = -x;
-                if (lowCutOn)  x = hp2.processSample (hp1.processSample (x, ch), ch);
-                if (highCutOn) x = lp2.processSample (lp1.processSample (x, ch), ch);
-                if (bellOn)    x = midEq.processSample (x, ch);
+                float v = x[i];
+                if (invert)    v = -v;
+                if (lowCutOn)  v = hp2.processSample (hp1.processSample (v, ch), ch);
+                if (highCutOn) v = lp2.processSample (lp1.processSample (v, ch), ch);
+                if (bellOn)    v = midEq.processSample (v, ch);
+                x[i] = v;
+                bands[i] = tailSplit.processSample (v, ch);
+            }
 
-                const float lowBand = tailSplit.processSample (x, ch);
-                if (tailOn)
+            if (tailOn)
+            {
+                for (int i = 0; i < len; ++i)
                 {
-                    const float e = std::abs (lowBand);
+                    const float e = std::abs (bands[i]);
                     kbass::follow (fastEnvelope[ch], e, tailAttackCoef, tailFastCoef);
                     kbass::follow (slowEnvelope[ch], e, tailAttackCoef, tailSlowCoef);
-                    const float r = slowEnvelope[ch] <= tailSilence
-                                        ? 1.0f
-                                        : juce::jlimit (0.0f, 1.0f, fastEnvelope[ch] / slowEnvelope[ch]);
-                    const float g = std::fmax (std::pow (r, tailExponent), tailFloor);
-                    x = (x - lowBand) + g * lowBand;
+                    gains[i] = slowEnvelope[ch] <= tailSilence
+                                   ? 1.0f
+                                   : juce::jlimit (0.0f, 1.0f, fastEnvelope[ch] / slowEnvelope[ch]);
                 }
+                raise (gains, tailExponent, len);
+                for (int i = 0; i < len; ++i)
+                    x[i] = (x[i] - bands[i]) + std::fmax (gains[i], tailFloor) * bands[i];
+            }
 
-                const float highBand = tameSplit.processSample (x, ch);
-                if (tameOn)
+            for (int i = 0; i < len; ++i)
+                bands[i] = tameSplit.processSample (x[i], ch);
+
+            if (tameOn)
+            {
+                for (int i = 0; i < len; ++i)
                 {
-                    kbass::follow (tameEnvelope[ch], std::abs (highBand), tameAttackCoef, tameReleaseCoef);
-                    const float env = tameEnvelope[ch];
-                    const float gain = env <= tameThreshold ? tameGain
-                                                            : tameGain * std::pow (tameThreshold / env, tameExponent);
-                    x = (x - highBand) + gain * highBand;
+                    kbass::follow (tameEnvelope[ch], std::abs (bands[i]), tameAttackCoef, tameReleaseCoef);
+                    envelopes[i] = tameEnvelope[ch];
+                    gains[i] = tameThreshold / tameEnvelope[ch];
                 }
-                channel[ch][i] = x;
+                raise (gains, tameExponent, len);
+                for (int i = 0; i < len; ++i)
+                {
+                    const float gain = envelopes[i] <= tameThreshold ? tameGain : tameGain * gains[i];
+                    x[i] = (x[i] - bands[i]) + gain * bands[i];
+                }
             }
         }
         bus.processBlock (channel, nc, start, len);

@@ -45,6 +45,12 @@ struct ToneStage
     float process (const juce::dsp::AudioBlock<float>& block, const Settings& s) noexcept;
 
 private:
+    static constexpr int subBlock = 16; // samples between updates of the smoothed settings
+
     void updateFilters() noexcept;
+
+    float bands[subBlock] {};     // one channel's tail or tame band over the sub-block
+    float envelopes[subBlock] {}; // the tame envelope at each sample
+    float gains[subBlock] {};     // the base of each sample's power, then the power
 };
 }
