@@ -1,4 +1,5 @@
 #include "SaturationStage.h"
+#include "dsp/VectorMath.h"
 #include "dsp/VectorOps.h"
 #include <limits>
 
@@ -37,10 +38,8 @@ float SaturationStage::process (juce::dsp::AudioBlock<float>& block, float drive
     float d = std::numeric_limits<float>::quiet_NaN(), q = d;
     float k = 0.0f, normaliser = 1.0f, bias = 0.0f, tanhBias = 0.0f, mix = 0.0f, clipGain = 1.0f;
 
-    for (size_t i = 0; i < numSamples; ++i)
+    const auto refresh = [&] (float nextD, float nextQ)
     {
-        const float nextD = driveAmount.getNextValue();
-        const float nextQ = clipAmount.getNextValue();
         if (! (nextD == d))
         {
             d = nextD;
@@ -55,21 +54,63 @@ float SaturationStage::process (juce::dsp::AudioBlock<float>& block, float drive
             q = nextQ;
             clipGain = std::pow (10.0f, maxClipGainDb * q * 0.05f);
         }
-        const bool driveOn = kbass::isOn (d);
-        const bool clipOn = kbass::isOn (q);
-        if (! driveOn && ! clipOn)
-            continue;
+    };
+    const auto finish = [&] (float x, size_t ch)
+    {
+        return kbass::isOn (q) ? clipDcBlocker.process (softClip (clipGain * x, reductionDb), (int) ch) : x;
+    };
 
-        for (size_t ch = 0; ch < numChannels; ++ch)
+    for (size_t start = 0; start < numSamples; start += subBlock)
+    {
+        const size_t n = std::min (subBlock, numSamples - start);
+
+        // At rest every sample index shares its values: the drive's tanh runs over the sub-block's array.
+        if (! driveAmount.isSmoothing() && ! clipAmount.isSmoothing())
         {
-            float& sample = block.getChannelPointer (ch)[i];
-            float x = sample;
-            if (driveOn)
+            refresh (driveAmount.getNextValue(), clipAmount.getNextValue());
+            const bool driveOn = kbass::isOn (d);
+            if (! driveOn && ! kbass::isOn (q))
+                continue;
+
+            for (size_t ch = 0; ch < numChannels; ++ch)
             {
-                const float wet = dcBlocker.process ((std::tanh (k * x + bias) - tanhBias) / normaliser, (int) ch);
-                x = x + mix * (wet - x);
+                float* sample = block.getChannelPointer (ch) + start;
+                if (! driveOn)
+                {
+                    for (size_t i = 0; i < n; ++i)
+                        sample[i] = finish (sample[i], ch);
+                    continue;
+                }
+                for (size_t i = 0; i < n; ++i)
+                    shaped[i] = k * sample[i] + bias;
+                kbass::vmath::tanh (shaped, shaped, (int) n);
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const float wet = dcBlocker.process ((shaped[i] - tanhBias) / normaliser, (int) ch);
+                    sample[i] = finish (sample[i] + mix * (wet - sample[i]), ch);
+                }
             }
-            sample = clipOn ? clipDcBlocker.process (softClip (clipGain * x, reductionDb), (int) ch) : x;
+            continue;
+        }
+
+        for (size_t i = start; i < start + n; ++i)
+        {
+            refresh (driveAmount.getNextValue(), clipAmount.getNextValue());
+            const bool driveOn = kbass::isOn (d);
+            if (! driveOn && ! kbass::isOn (q))
+                continue;
+
+            for (size_t ch = 0; ch < numChannels; ++ch)
+            {
+                float& sample = block.getChannelPointer (ch)[i];
+                float x = sample;
+                if (driveOn)
+                {
+                    const float wet = dcBlocker.process ((std::tanh (k * x + bias) - tanhBias) / normaliser, (int) ch);
+                    x = x + mix * (wet - x);
+                }
+                sample = finish (x, ch);
+            }
         }
     }
     return reductionDb;

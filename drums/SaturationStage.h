@@ -31,6 +31,11 @@ struct SaturationStage
 
     // The soft clip of one sample after the clip gain; raises maxReductionDb where it bends the sample.
     static float softClip (float y, float& maxReductionDb) noexcept;
+
+private:
+    static constexpr size_t subBlock = 64;
+
+    float shaped[subBlock] {}; // one channel's drive input k x + b over a sub-block at rest, then its tanh
 };
 
 // After the oversampled stages, at the host rate: the hard clip at the soft clipper's ceiling (while CLIP is on),
