@@ -1,4 +1,5 @@
 #include "AmpStage.h"
+#include "dsp/Lanes.h"
 #include "dsp/VectorMath.h"
 
 namespace kbass
@@ -102,34 +103,60 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
     float* channel[2] = { numChannels > 0 ? block.getChannelPointer (0) : nullptr,
                           numChannels > 1 ? block.getChannelPointer (1) : nullptr };
 
-    // In sub-blocks: the smoothed mix and drive; each channel's high-pass, its curve over the whole sub-block
-    // (the tanh curves through the array math), DC blocker and colouring filters; then, sample by sample, the
-    // level matching that follows both channels and the blend. Filter and blocker states are per channel, so
-    // running one channel after the other changes no sample.
+    // In sub-blocks: the smoothed mix and drive; the high-pass, the curve over the whole sub-block (the tanh
+    // curves through the array math), DC blocker and colouring filters; then, sample by sample, the level
+    // matching that follows both channels and the blend. Filter and blocker states are per channel, so running
+    // the filters a pass at a time changes no sample.
     float m[subBlock], dr[subBlock], wet[2][subBlock];
     for (int start = 0; start < numSamples; start += subBlock)
     {
         const int n = juce::jmin (subBlock, numSamples - start);
-        for (int i = 0; i < n; ++i)
+        if (mix.isSmoothing() || driveFactor.isSmoothing())
         {
-            m[i] = mix.getNextValue();
-            dr[i] = driveFactor.getNextValue();
-        }
-
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            const float* x = channel[ch] + start;
-            float* w = wet[ch];
-            for (int i = 0; i < n; ++i)
-                w[i] = dr[i] * highPass.processSample (x[i], ch);
-            ampCurve (row.curve, w, n);
             for (int i = 0; i < n; ++i)
             {
-                const float s = dcBlocker.process (w[i], ch);
-                w[i] = lowPass2.processSample (lowPass1.processSample (bell.processSample (s, ch), ch), ch);
+                m[i] = mix.getNextValue();
+                dr[i] = driveFactor.getNextValue();
             }
         }
+        else
+        {
+            std::fill (m, m + n, mix.getNextValue());
+            std::fill (dr, dr + n, driveFactor.getNextValue());
+        }
 
+        if (numChannels > 0)
+        {
+            // Both channels in the lanes of one vector; a mono block runs channel 0 in both lanes.
+            const float* x0 = channel[0] + start;
+            const float* x1 = (numChannels > 1 ? channel[1] : channel[0]) + start;
+            lanes::SvfPair hp (highPass), bl (bell), lp1 (lowPass1), lp2 (lowPass2);
+            lanes::DcPair dc (dcBlocker);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const auto v = lanes::splat (dr[i]) * hp.process (lanes::pair (x0[i], x1[i]));
+                wet[0][i] = v[0];
+                wet[1][i] = v[1];
+            }
+            for (int ch = 0; ch < numChannels; ++ch)
+                ampCurve (row.curve, wet[ch], n);
+            for (int i = 0; i < n; ++i)
+            {
+                const auto v = lp2.process (lp1.process (bl.process (dc.process (lanes::pair (wet[0][i], wet[1][i])))));
+                wet[0][i] = v[0];
+                wet[1][i] = v[1];
+            }
+
+            hp.store (highPass, numChannels);
+            bl.store (bell, numChannels);
+            lp1.store (lowPass1, numChannels);
+            lp2.store (lowPass2, numChannels);
+            dc.store (dcBlocker, numChannels);
+        }
+
+        // The followers in locals: stores through the channel pointers could otherwise alias them.
+        float inP = inPower, outP = outPower, mk = makeup;
         for (int i = 0; i < n; ++i)
         {
             float in = 0.0f, out = 0.0f;
@@ -140,17 +167,20 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
                 out += wet[ch][i] * wet[ch][i];
             }
 
-            inPower = in + coef * (inPower - in);
-            outPower = out + coef * (outPower - out);
-            const float target = juce::jlimit (0.02f, 8.0f, std::sqrt ((inPower + 1.0e-9f) / (outPower + 1.0e-9f)));
-            makeup = target + 0.999f * (makeup - target);
+            inP = in + coef * (inP - in);
+            outP = out + coef * (outP - out);
+            const float target = juce::jlimit (0.02f, 8.0f, std::sqrt ((inP + 1.0e-9f) / (outP + 1.0e-9f)));
+            mk = target + 0.999f * (mk - target);
 
             for (int ch = 0; ch < numChannels; ++ch)
             {
                 float& x = channel[ch][start + i];
-                x = x + m[i] * (wet[ch][i] * makeup - x);
+                x = x + m[i] * (wet[ch][i] * mk - x);
             }
         }
+        inPower = inP;
+        outPower = outP;
+        makeup = mk;
     }
 }
 }

@@ -1,4 +1,5 @@
 #include "ToneStage.h"
+#include "dsp/Lanes.h"
 
 namespace kbass
 {
@@ -85,18 +86,8 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
         const bool midOn = std::abs (midGainDb.getCurrentValue()) > 0.01f;
         const bool brightOn = brightGainDb.getCurrentValue() > 0.001f;
 
-        for (int i = start; i < start + len; ++i)
-        {
-            for (int ch = 0; ch < nc; ++ch)
-            {
-                float x = channel[ch][i];
-                if (lowOn)    x = lowEq.processSample (x, ch);
-                if (lowMidOn) x = lowMidEq.processSample (x, ch);
-                if (midOn)    x = midEq.processSample (x, ch);
-                if (brightOn) x = brightEq.processSample (x, ch);
-                channel[ch][i] = x;
-            }
-        }
+        Svf* const eq[] = { &lowEq, &lowMidEq, &midEq, &brightEq };
+        lanes::filterSeries (channel, nc, start, len, 1.0f, eq, { lowOn, lowMidOn, midOn, brightOn });
         lowComp.processBlock (channel, nc, start, len);
         lowMidComp.processBlock (channel, nc, start, len);
         enhancer.processBlock (channel, nc, start, len, e);

@@ -1,4 +1,5 @@
 #include "CutStage.h"
+#include "Lanes.h"
 #include "ValueText.h"
 
 namespace kbass
@@ -48,21 +49,32 @@ void CutStage::process (const juce::dsp::AudioBlock<float>& block, float loCut, 
 
         const bool lowCutOn = loCutHz.getCurrentValue() > loCutOffHz;
         const bool highCutOn = hiCutHz.getCurrentValue() < hiCutOffHz;
-        if (! lowCutOn && ! highCutOn)
+        if ((! lowCutOn && ! highCutOn) || numChannels == 0)
             continue;
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        // Both channels in the lanes of one vector; a mono block runs channel 0 in both lanes.
+        float* x0 = block.getChannelPointer (0) + start;
+        float* x1 = numChannels > 1 ? block.getChannelPointer (1) + start : x0;
+        lanes::SvfPair h1 (hp1), h2 (hp2), l1 (lp1), l2 (lp2);
+        for (int i = 0; i < len; ++i)
         {
-            float* x = block.getChannelPointer ((size_t) ch) + start;
-            for (int i = 0; i < len; ++i)
-            {
-                float v = x[i];
-                if (lowCutOn)
-                    v = hp2.processSample (hp1.processSample (v, ch), ch);
-                if (highCutOn)
-                    v = lp2.processSample (lp1.processSample (v, ch), ch);
-                x[i] = v;
-            }
+            auto v = lanes::pair (x0[i], x1[i]);
+            if (lowCutOn)
+                v = h2.process (h1.process (v));
+            if (highCutOn)
+                v = l2.process (l1.process (v));
+            x1[i] = v[1];
+            x0[i] = v[0];
+        }
+        if (lowCutOn)
+        {
+            h1.store (hp1, numChannels);
+            h2.store (hp2, numChannels);
+        }
+        if (highCutOn)
+        {
+            l1.store (lp1, numChannels);
+            l2.store (lp2, numChannels);
         }
     }
 }

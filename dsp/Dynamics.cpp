@@ -1,4 +1,5 @@
 #include "Dynamics.h"
+#include "Lanes.h"
 #include "VectorMath.h"
 
 namespace kbass
@@ -95,38 +96,68 @@ void Enhancer::beginBlock (double rate) noexcept
 
 void Enhancer::processBlock (float* const* channel, int numChannels, int start, int numFrames, float amount) noexcept
 {
-    const bool enhancing = isOn (amount);
-    for (int ch = 0; ch < numChannels; ++ch)
+    numChannels = juce::jmin (numChannels, 2);
+    if (numChannels <= 0)
+        return;
+
+    // Both channels in the lanes of one vector (a mono block runs channel 0 in both), the tanh over each
+    // channel's sub-block through the array math. Every state is per channel, so this changes no sample.
+    float* x0 = channel[0];
+    float* x1 = numChannels > 1 ? channel[1] : channel[0];
+    lanes::SvfPair src (source);
+    if (! isOn (amount))
     {
-        float* x = channel[ch];
-        if (! enhancing)
+        for (int i = start; i < start + numFrames; ++i)
+            src.process (lanes::pair (x0[i], x1[i]));
+        src.store (source, numChannels);
+        return;
+    }
+
+    lanes::SvfPair hp (highPass), lp (lowPass);
+    auto env = lanes::pair (envelope[0], envelope[1]);
+    const auto attack = lanes::splat (envAttack), release = lanes::splat (envRelease);
+    const auto normaliser = lanes::splat (values.normaliser), offset = lanes::splat (values.offset);
+    const auto drive = lanes::splat (values.drive), rectified = lanes::splat (values.rectified);
+    const auto gain = lanes::splat (values.outputGain * amount);
+
+    for (int first = start; first < start + numFrames; first += subBlock)
+    {
+        const int n = juce::jmin (subBlock, start + numFrames - first);
+        for (int i = 0; i < n; ++i)
         {
-            for (int i = start; i < start + numFrames; ++i)
-                source.processSample (x[i], ch);
-            continue;
+            const auto r = src.process (lanes::pair (x0[first + i], x1[first + i]));
+            lanes::follow (env, lanes::abs (r), attack, release);
+            const auto ratio = r / (normaliser * env + offset);
+            const auto s = drive * ratio;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                ratios[ch][i] = ratio[ch];
+                envelopes[ch][i] = env[ch];
+                shaped[ch][i] = s[ch];
+            }
         }
 
-        for (int first = start; first < start + numFrames; first += subBlock)
-        {
-            const int n = juce::jmin (subBlock, start + numFrames - first);
-            for (int i = 0; i < n; ++i)
-            {
-                const float r = source.processSample (x[first + i], ch);
-                follow (envelope[ch], std::abs (r), envAttack, envRelease);
-                ratios[i] = r / (values.normaliser * envelope[ch] + values.offset);
-                envelopes[i] = envelope[ch];
-                shaped[i] = values.drive * ratios[i];
-            }
+        for (int ch = 0; ch < numChannels; ++ch)
+            vmath::tanh (shaped[ch], shaped[ch], n);
 
-            vmath::tanh (shaped, shaped, n);
-            for (int i = 0; i < n; ++i)
-            {
-                const float h = envelopes[i] * (shaped[i] + values.rectified * std::abs (ratios[i]));
-                const float y = lowPass.processSample (highPass.processSample (h, ch), ch);
-                x[first + i] = x[first + i] + values.outputGain * amount * y;
-            }
+        const float* t1 = shaped[numChannels - 1];
+        for (int i = 0; i < n; ++i)
+        {
+            const auto e = lanes::pair (envelopes[0][i], envelopes[1][i]);
+            const auto h = e * (lanes::pair (shaped[0][i], t1[i]) + rectified * lanes::abs (lanes::pair (ratios[0][i], ratios[1][i])));
+            const auto y = gain * lp.process (hp.process (h));
+            const float left = x0[first + i], right = x1[first + i];
+            x1[first + i] = right + y[1];
+            x0[first + i] = left + y[0];
         }
     }
+
+    src.store (source, numChannels);
+    hp.store (highPass, numChannels);
+    lp.store (lowPass, numChannels);
+    envelope[0] = env[0];
+    if (numChannels > 1)
+        envelope[1] = env[1];
 }
 
 void DeEsser::prepare (double rate) noexcept
@@ -190,6 +221,83 @@ void DeEsser::updateReduction (int numChannels) noexcept
     follow (reductionDb, target, attack, release);
     meterDb = std::fmax (meterDb, reductionDb);
     bandGain = std::pow (10.0f, -reductionDb / 20.0f) - 1.0f;
+}
+
+void DeEsser::processBlock (float* const* channel, int numChannels, int start, int numFrames) noexcept
+{
+    numChannels = juce::jmin (numChannels, 2);
+    if (numChannels <= 0)
+        return;
+
+    float* x0 = channel[0] + start;
+    float* x1 = (numChannels > 1 ? channel[1] : channel[0]) + start;
+    lanes::SvfPair split (splitFilter);
+    if (! on)
+    {
+        for (int i = 0; i < numFrames; ++i)
+            split.process (lanes::pair (x0[i], x1[i]));
+        split.store (splitFilter, numChannels);
+        reductionDb = 0.0f;
+        bandGain = 0.0f;
+        return;
+    }
+
+    const int last = numChannels - 1;
+    auto bandEnv = lanes::pair (bandEnvelope[0], bandEnvelope[1]);
+    auto fullEnv = lanes::pair (fullEnvelope[0], fullEnvelope[1]);
+    const auto a = lanes::splat (attack), r = lanes::splat (release);
+    // Envelopes are never NaN, so plain comparisons give what std::fmax would.
+    auto larger = [] (float p, float q) { return q > p ? q : p; };
+
+    for (int first = 0; first < numFrames; first += subBlock)
+    {
+        const int n = juce::jmin (subBlock, numFrames - first);
+        for (int i = 0; i < n; ++i)
+        {
+            const auto x = lanes::pair (x0[first + i], x1[first + i]);
+            const auto band = split.process (x);
+            lanes::follow (bandEnv, lanes::abs (band), a, r);
+            lanes::follow (fullEnv, lanes::abs (x), a, r);
+            bands[0][i] = band[0];
+            bands[1][i] = band[1];
+            fullLevels[i] = larger (larger (fullEnv[0], fullEnv[last]), 1.0e-9f); // gainToDb's floor
+            bandLevels[i] = larger (larger (bandEnv[0], bandEnv[last]), 1.0e-9f);
+        }
+
+        vmath::log10 (fullLevels, fullLevels, n);
+        vmath::log10 (bandLevels, bandLevels, n);
+        for (int i = 0; i < n; ++i)
+        {
+            const float fullDb = 20.0f * fullLevels[i];
+            const float bandDb = 20.0f * bandLevels[i];
+            float target = 0.0f;
+            if (fullDb >= values.silenceFloorDb)
+                target = juce::jlimit (0.0f, ceilingDb, (bandDb - fullDb + values.offsetDb) * sensitivity);
+            follow (reductionDb, target, attack, release);
+            meterDb = larger (meterDb, reductionDb);
+            bandLevels[i] = -reductionDb / 20.0f;
+        }
+
+        vmath::exp10 (bandLevels, bandLevels, n);
+        // Each frame is reduced by the reduction the frame before it moved to.
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = i > 0 ? bandLevels[i - 1] - 1.0f : bandGain;
+            const float left = x0[first + i], right = x1[first + i];
+            x1[first + i] = right + bands[1][i] * g;
+            x0[first + i] = left + bands[0][i] * g;
+        }
+        bandGain = bandLevels[n - 1] - 1.0f;
+    }
+
+    split.store (splitFilter, numChannels);
+    bandEnvelope[0] = bandEnv[0];
+    fullEnvelope[0] = fullEnv[0];
+    if (numChannels > 1)
+    {
+        bandEnvelope[1] = bandEnv[1];
+        fullEnvelope[1] = fullEnv[1];
+    }
 }
 
 void AutoMakeup::reset() noexcept

@@ -76,9 +76,9 @@ private:
     static constexpr int subBlock = 64;
 
     float envAttack = 0.0f, envRelease = 0.0f;
-    float ratios[subBlock] {};    // the band over its envelope
-    float envelopes[subBlock] {}; // the envelope at each sample
-    float shaped[subBlock] {};    // drive x ratio, then its tanh
+    float ratios[2][subBlock] {};    // the band over its envelope
+    float envelopes[2][subBlock] {}; // the envelope at each sample
+    float shaped[2][subBlock] {};    // drive x ratio, then its tanh
 };
 
 // Lowers one filtered band (sibilance, harshness) by as many dB as its level comes near or above the
@@ -121,13 +121,22 @@ struct DeEsser
     float processSample (float x, int ch) noexcept;
     // The reduction step, once per frame after the channel steps.
     void updateReduction (int numChannels) noexcept;
+    // Both steps for frames start .. start + numFrames of up to two channels in place: the filter and the
+    // envelopes in the lanes of one vector, the levels' logarithms and the gains through the array math,
+    // only the reduction's follower frame by frame.
+    void processBlock (float* const* channel, int numChannels, int start, int numFrames) noexcept;
 
     bool on = false;
     float meterDb = 0.0f; // the block's largest reduction; 0 while off
 
 private:
+    static constexpr int subBlock = 64;
+
     float attack = 0.0f, release = 0.0f, sensitivity = 0.0f, ceilingDb = 0.0f;
     float bandGain = 0.0f; // 10^(-reductionDb / 20) - 1, the share of the band taken away
+    float bands[2][subBlock] {}; // each channel's band
+    float fullLevels[subBlock] {}; // per frame: the linked full-band envelope, then its log10
+    float bandLevels[subBlock] {}; // the same for the band, then the reduction's exponent of ten, then the gain
 };
 
 // Restores the level a compressor took away, from slow power averages before and after its gain.

@@ -28,6 +28,41 @@ void OutputStage::prepare (double rate, int outputChannels)
     resetSmoother (outputGain, rate);
     resetSmoother (limitDrive, rate);
     outputFirstBlock = true;
+    const size_t span = (size_t) (limiter.lookahead + subBlock);
+    for (auto* v : { &needs, &delayed[0], &delayed[1], &prefixMin, &suffixMin })
+        v->assign (span, 0.0f);
+}
+
+namespace
+{
+// Copies the K = size - 1 newest entries of a ring whose next write goes to writePos, the oldest first.
+void unroll (const std::vector<float>& ring, int writePos, float* out) noexcept
+{
+    const int size = (int) ring.size();
+    const int first = writePos + 1 < size ? writePos + 1 : 0;
+    const int tail = size - first;
+    const int k = size - 1;
+    const int a = juce::jmin (tail, k);
+    std::copy (ring.data() + first, ring.data() + first + a, out);
+    std::copy (ring.data(), ring.data() + (k - a), out + a);
+}
+
+// Stores n values into the ring from position pos on, wrapping.
+void wrapInto (std::vector<float>& ring, int pos, const float* in, int n) noexcept
+{
+    const int size = (int) ring.size();
+    while (n > 0)
+    {
+        const int run = juce::jmin (n, size - pos);
+        std::copy (in, in + run, ring.data() + pos);
+        in += run;
+        n -= run;
+        pos = 0;
+    }
+}
+
+// max(a, b) for a peak that is never NaN: what std::fmax gives, NaN b included, without the library call.
+inline float peakOf (float peak, float v) noexcept { return v > peak ? v : peak; }
 }
 
 OutputStage::Result OutputStage::process (const juce::dsp::AudioBlock<float>& block, float outputDb, float limitDb) noexcept
@@ -41,45 +76,92 @@ OutputStage::Result OutputStage::process (const juce::dsp::AudioBlock<float>& bl
     auto& L = limiter;
     const int nc = juce::jmin ((int) block.getNumChannels(), L.numChannels);
     const int numSamples = (int) block.getNumSamples();
-    const int ringSize = L.lookahead + 1;
+    const int K = L.lookahead;
+    const int ringSize = K + 1;
     float* channel[2] = { nc > 0 ? block.getChannelPointer (0) : nullptr, nc > 1 ? block.getChannelPointer (1) : nullptr };
     float peaks[2] = { 0.0f, 0.0f };
+    float lowestGain = 1.0f;
     Result result;
 
-    for (int i = 0; i < numSamples; ++i)
+    // A pass at a time: the drive, the gain needs and the delayed samples do not depend on the limiter's gain,
+    // so only its follower runs sample by sample. Each sample's look-ahead minimum (of 1 and the K + 1 needs
+    // up to it) comes from running minima over stretches of K + 1 needs: the window from j to j + K is the
+    // suffix minimum from j to the end of its stretch together with the prefix minimum up to j + K in the next.
+    float* need = needs.data();
+    float* pre = prefixMin.data();
+    float* suf = suffixMin.data();
+    float drive[subBlock];
+    float gains[subBlock];
+
+    for (int start = 0; start < numSamples; start += subBlock)
     {
-        const float d = outputGain.getNextValue() * limitDrive.getNextValue();
+        const int n = juce::jmin (subBlock, numSamples - start);
+        const int span = K + n;
 
-        float peak = 0.0f;
+        for (int i = 0; i < n; ++i)
+            drive[i] = outputGain.getNextValue() * limitDrive.getNextValue();
+
+        unroll (L.gainNeed, L.writePos, need);
         for (int ch = 0; ch < nc; ++ch)
         {
-            const float w = d * channel[ch][i];
-            L.delay[ch][(size_t) L.writePos] = w;
-            peak = std::fmax (peak, std::abs (w));
+            float* w = delayed[ch].data();
+            unroll (L.delay[ch], L.writePos, w);
+            const float* x = channel[ch] + start;
+            for (int i = 0; i < n; ++i)
+                w[K + i] = drive[i] * x[i];
+            wrapInto (L.delay[ch], L.writePos, w + K, n);
         }
 
-        L.gainNeed[(size_t) L.writePos] = peak > Limiter::ceiling ? Limiter::ceiling / peak : 1.0f;
+        for (int i = 0; i < n; ++i)
+        {
+            float peak = 0.0f;
+            for (int ch = 0; ch < nc; ++ch)
+                peak = peakOf (peak, std::abs (delayed[ch][(size_t) (K + i)]));
+            need[K + i] = peak > Limiter::ceiling ? Limiter::ceiling / peak : 1.0f;
+        }
+        wrapInto (L.gainNeed, L.writePos, need + K, n);
 
-        // The needs are never NaN, so a plain comparison gives the same minimum and lets the scan vectorise.
-        float lowest = 1.0f;
-        for (float need : L.gainNeed)
-            lowest = need < lowest ? need : lowest;
+        for (int j0 = 0; j0 < span; j0 += ringSize)
+        {
+            const int j1 = juce::jmin (span, j0 + ringSize);
+            float m = need[j0];
+            for (int j = j0; j < j1; ++j)
+                pre[j] = m = need[j] < m ? need[j] : m;
+            m = need[j1 - 1];
+            for (int j = j1 - 1; j >= j0; --j)
+                suf[j] = m = need[j] < m ? need[j] : m;
+        }
 
-        const float coef = lowest < L.gain ? L.attackCoef : L.releaseCoef;
-        L.gain = lowest + coef * (L.gain - lowest);
-
-        L.writePos = (L.writePos + 1) % ringSize;
+        float gain = L.gain;
+        for (int i = 0; i < n; ++i)
+        {
+            const float window = suf[i] < pre[i + K] ? suf[i] : pre[i + K];
+            const float lowest = window < 1.0f ? window : 1.0f;
+            const float coef = lowest < gain ? L.attackCoef : L.releaseCoef;
+            gain = lowest + coef * (gain - lowest);
+            gains[i] = gain;
+            lowestGain = gain < lowestGain ? gain : lowestGain;
+        }
+        L.gain = gain;
+        L.writePos = (L.writePos + n) % ringSize;
 
         for (int ch = 0; ch < nc; ++ch)
         {
-            const float out = juce::jlimit (-Limiter::ceiling, Limiter::ceiling, L.delay[ch][(size_t) L.writePos] * L.gain);
-            channel[ch][i] = out;
-            peaks[ch] = std::fmax (peaks[ch], std::abs (out));
+            const float* w = delayed[ch].data();
+            float* out = channel[ch] + start;
+            float peak = peaks[ch];
+            for (int i = 0; i < n; ++i)
+            {
+                const float y = juce::jlimit (-Limiter::ceiling, Limiter::ceiling, w[i] * gains[i]);
+                out[i] = y;
+                peak = peakOf (peak, std::abs (y));
+            }
+            peaks[ch] = peak;
         }
-
-        result.reductionDb = std::fmax (result.reductionDb, -gainToDb (L.gain));
     }
 
+    // The meter's reduction is its largest over the block, which the smallest gain gives.
+    result.reductionDb = std::fmax (0.0f, -gainToDb (lowestGain));
     result.peakLeft = peaks[0];
     result.peakRight = nc > 1 ? peaks[1] : peaks[0];
     return result;

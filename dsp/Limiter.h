@@ -37,10 +37,17 @@ struct OutputStage
         float peakLeft = 0.0f, peakRight = 0.0f, reductionDb = 0.0f;
     };
 
+    // Samples computed a pass at a time: the stack arrays of one pass.
+    static constexpr int subBlock = 128;
+
     Limiter limiter;
     LinearSmoother outputGain { 0.0f };
     LinearSmoother limitDrive { 0.0f };
     bool outputFirstBlock = true;
+
+    // Work space of a pass, sized in preparation: the look-ahead's gain needs and delayed samples in time
+    // order followed by the pass's own, and the running minima of the needs.
+    std::vector<float> needs, delayed[2], prefixMin, suffixMin;
 
     void prepare (double rate, int outputChannels);
     Result process (const juce::dsp::AudioBlock<float>& block, float outputDb, float limitDb) noexcept;

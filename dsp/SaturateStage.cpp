@@ -1,4 +1,5 @@
 #include "SaturateStage.h"
+#include "Lanes.h"
 #include "VectorMath.h"
 
 namespace kbass
@@ -46,52 +47,105 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
     const int numSamples = (int) block.getNumSamples();
     const bool inflating = mode == 2 && values.thirdCurve == ThirdCurve::inflate;
 
-    // In sub-blocks: the smoothed amount first, then each channel on its own (every state is per channel, so
-    // the order of channels changes no sample). The tanh curves shape the whole sub-block through the array
-    // math before the DC blocker and the mix; HARD and INFLATE stay one pass per sample.
-    float s[subBlock], t[subBlock], v[subBlock], u[subBlock], y[subBlock];
+    // In sub-blocks: the smoothed amount first, then each channel's shaped signal (the tanh curves through the
+    // array math over the whole sub-block), then the DC blocker and the mix with both channels in the lanes of
+    // one vector. Every state is per channel, so neither order changes a sample.
+    float s[subBlock], t[subBlock], v[subBlock], u[subBlock], y[2][subBlock];
+    const int pairs = (int) juce::jmin (numChannels, (size_t) 2);
     for (int start = 0; start < numSamples; start += subBlock)
     {
         const int n = juce::jmin (subBlock, numSamples - start);
-        for (int i = 0; i < n; ++i)
+        if (amount.isSmoothing())
         {
-            s[i] = amount.getNextValue();
-            t[i] = 1.0f + values.drive * s[i];
-            v[i] = 1.0f / std::sqrt (t[i]);
-            u[i] = std::fmin (8.0f * s[i], 1.0f);
+            for (int i = 0; i < n; ++i)
+            {
+                s[i] = amount.getNextValue();
+                t[i] = 1.0f + values.drive * s[i];
+                v[i] = 1.0f / std::sqrt (t[i]);
+                u[i] = std::fmin (8.0f * s[i], 1.0f);
+            }
+        }
+        else
+        {
+            const float s0 = amount.getNextValue();
+            const float t0 = 1.0f + values.drive * s0;
+            const float v0 = 1.0f / std::sqrt (t0);
+            const float u0 = std::fmin (8.0f * s0, 1.0f);
+            std::fill (s, s + n, s0);
+            std::fill (t, t + n, t0);
+            std::fill (v, v + n, v0);
+            std::fill (u, u + n, u0);
         }
 
-        for (size_t ch = 0; ch < numChannels; ++ch)
+        // The shaped signal of channel ch, before the DC blocker.
+        auto shape = [&] (int ch, float* w)
         {
-            float* x = block.getChannelPointer (ch) + start;
+            const float* x = block.getChannelPointer ((size_t) ch) + start;
             if (mode == 2)
             {
-                for (int i = 0; i < n; ++i)
-                {
-                    const float shaped = dcBlocker.process (inflating ? inflate (x[i], s[i]) : curve (x[i], t[i], v[i], mode), (int) ch);
-                    x[i] = inflating ? shaped : x[i] + u[i] * (shaped - x[i]);
-                }
-                continue;
+                if (inflating)
+                    for (int i = 0; i < n; ++i)
+                        w[i] = inflate (x[i], s[i]);
+                else
+                    for (int i = 0; i < n; ++i)
+                        w[i] = curve (x[i], t[i], v[i], mode);
             }
-
-            if (mode == 1)
+            else if (mode == 1)
             {
                 for (int i = 0; i < n; ++i)
-                    y[i] = t[i] * x[i] + 0.35f;
-                vmath::tanh (y, y, n);
+                    w[i] = t[i] * x[i] + 0.35f;
+                vmath::tanh (w, w, n);
                 for (int i = 0; i < n; ++i)
-                    y[i] = 1.1f * v[i] * (y[i] - 0.3364f);
+                    w[i] = 1.1f * v[i] * (w[i] - 0.3364f);
             }
             else
             {
                 for (int i = 0; i < n; ++i)
-                    y[i] = t[i] * x[i];
-                vmath::tanh (y, y, n);
+                    w[i] = t[i] * x[i];
+                vmath::tanh (w, w, n);
                 for (int i = 0; i < n; ++i)
-                    y[i] = v[i] * y[i];
+                    w[i] = v[i] * w[i];
             }
+        };
+
+        for (int ch = 0; ch < pairs; ++ch)
+            shape (ch, y[ch]);
+
+        if (pairs > 0)
+        {
+            float* x0 = block.getChannelPointer (0) + start;
+            float* x1 = pairs > 1 ? block.getChannelPointer (1) + start : y[1];
+            const float* w1 = pairs > 1 ? y[1] : y[0];
+            lanes::DcPair dc (dcBlocker);
             for (int i = 0; i < n; ++i)
-                x[i] = x[i] + u[i] * (dcBlocker.process (y[i], (int) ch) - x[i]);
+            {
+                const auto shaped = dc.process (lanes::pair (y[0][i], w1[i]));
+                if (inflating)
+                {
+                    x0[i] = shaped[0];
+                    x1[i] = shaped[1];
+                }
+                else
+                {
+                    const auto dry = lanes::pair (x0[i], x1[i]);
+                    const auto mixed = dry + lanes::splat (u[i]) * (shaped - dry);
+                    x0[i] = mixed[0];
+                    x1[i] = mixed[1];
+                }
+            }
+            dc.store (dcBlocker, pairs);
+        }
+
+        // No bus of ours has more channels; any further ones run one at a time.
+        for (int ch = 2; ch < (int) numChannels; ++ch)
+        {
+            float* x = block.getChannelPointer ((size_t) ch) + start;
+            shape (ch, y[0]);
+            for (int i = 0; i < n; ++i)
+            {
+                const float shaped = dcBlocker.process (y[0][i], ch);
+                x[i] = inflating ? shaped : x[i] + u[i] * (shaped - x[i]);
+            }
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "ToneStage.h"
+#include "dsp/Lanes.h"
 
 namespace kgtr
 {
@@ -90,24 +91,10 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
         const bool midOn = std::abs (midGainDb.getCurrentValue()) > 0.01f;
         const bool highOn = std::abs (highGainDb.getCurrentValue()) > 0.01f;
 
-        for (int i = start; i < start + len; ++i)
-        {
-            for (int ch = 0; ch < nc; ++ch)
-            {
-                float x = channel[ch][i] * inputGain;
-                if (lowOn)  x = lowEq.processSample (x, ch);
-                if (midOn)  x = midEq.processSample (x, ch);
-                if (highOn) x = highEq.processSample (x, ch);
-                channel[ch][i] = x;
-            }
-        }
+        kbass::Svf* const eq[] = { &lowEq, &midEq, &highEq };
+        kbass::lanes::filterSeries (channel, nc, start, len, inputGain, eq, { lowOn, midOn, highOn });
         chug.processBlock (channel, nc, start, len);
-        for (int i = start; i < start + len; ++i)
-        {
-            for (int ch = 0; ch < nc; ++ch)
-                channel[ch][i] = deHarsh.processSample (channel[ch][i], ch);
-            deHarsh.updateReduction (nc);
-        }
+        deHarsh.processBlock (channel, nc, start, len);
         bus.processBlock (channel, nc, start, len);
     }
 

@@ -1,4 +1,5 @@
 #include "ToneStage.h"
+#include "dsp/Lanes.h"
 
 namespace kvox
 {
@@ -104,18 +105,9 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
         if (nc == 0)
             continue;
 
-        for (int i = start; i < start + len; ++i)
-        {
-            for (int ch = 0; ch < nc; ++ch)
-            {
-                float x = channel[ch][i] * inputGain;
-                if (lowOn)  x = lowEq.processSample (x, ch);
-                if (midOn)  x = midEq.processSample (x, ch);
-                if (highOn) x = highEq.processSample (x, ch);
-                channel[ch][i] = deEsser.processSample (x, ch);
-            }
-            deEsser.updateReduction (nc);
-        }
+        kbass::Svf* const eq[] = { &lowEq, &midEq, &highEq };
+        kbass::lanes::filterSeries (channel, nc, start, len, inputGain, eq, { lowOn, midOn, highOn });
+        deEsser.processBlock (channel, nc, start, len);
         float powers[16];
         leveller.processBlock (channel, nc, start, len, powers);
         parallelComp.processBlock (channel, nc, start, len, powers, p);

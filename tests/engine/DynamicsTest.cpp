@@ -211,3 +211,59 @@ TEST (DeEsser, OffPassesBitForBitFreezesEnvelopesAndKeepsTheSplitRunning)
     EXPECT_EQ (d.processSample (0.0f, 0), 0.0f);
     EXPECT_NEAR (d.bandEnvelope[0], band, 0.05f * band);
 }
+
+// The tone stages run the de-esser a block at a time; it must do what the frame-by-frame steps do, with the
+// levels' logarithms and the gains from the array math instead of the library's (a rounding apart).
+TEST (DeEsser, BlockPathFollowsTheFrameSteps)
+{
+    struct Case { const kbass::DeEsser::Values* values; int channels; float amount; };
+    for (auto c : { Case { &vocalDeEss, 2, 1.0f }, Case { &vocalDeEss, 1, 0.6f }, Case { &guitarDeHarsh, 2, 0.8f },
+                    Case { &guitarDeHarsh, 2, 0.0f } })
+    {
+        kbass::DeEsser frames (*c.values), block (*c.values);
+        frames.prepare (48000.0);
+        block.prepare (48000.0);
+        // Sibilant bursts over a low tone, the two channels different, in blocks of uneven sizes.
+        const int sizes[] = { 1, 63, 64, 65, 200, 17 };
+        std::vector<float> a[2], b[2];
+        int t = 0;
+        float worst = 0.0f, largest = 0.0f, meterFrames = 0.0f, meterBlock = 0.0f;
+        for (int k = 0; k < 24; ++k)
+        {
+            const int n = sizes[k % 6];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                a[ch].resize ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const int s = t + i;
+                    const float burst = (s / 700) % 2 == 1 ? 0.4f * std::sin (2.0f * pi * 7000.0f * (float) s / 48000.0f) : 0.0f;
+                    a[ch][(size_t) i] = 0.3f * std::sin (2.0f * pi * (200.0f + 50.0f * (float) ch) * (float) s / 48000.0f) + burst;
+                }
+                b[ch] = a[ch];
+            }
+            frames.beginBlock (48000.0, c.amount);
+            block.beginBlock (48000.0, c.amount);
+            for (int i = 0; i < n; ++i)
+            {
+                for (int ch = 0; ch < c.channels; ++ch)
+                    a[ch][(size_t) i] = frames.processSample (a[ch][(size_t) i], ch);
+                frames.updateReduction (c.channels);
+            }
+            float* ptrs[2] = { b[0].data(), b[1].data() };
+            block.processBlock (ptrs, c.channels, 0, n);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    worst = std::fmax (worst, std::abs (a[ch][(size_t) i] - b[ch][(size_t) i]));
+            largest = std::fmax (largest, frames.reductionDb);
+            meterFrames = std::fmax (meterFrames, frames.meterDb);
+            meterBlock = std::fmax (meterBlock, block.meterDb);
+            EXPECT_NEAR (block.reductionDb, frames.reductionDb, 1.0e-4f) << k;
+            t += n;
+        }
+        EXPECT_LT (worst, 1.0e-6f) << c.channels << " channels, amount " << c.amount;
+        EXPECT_NEAR (meterBlock, meterFrames, 1.0e-4f);
+        if (c.amount > 0.0f)
+            EXPECT_GT (largest, 1.0f) << "the bursts must be reduced for the comparison to mean anything";
+    }
+}

@@ -1,0 +1,154 @@
+#pragma once
+#include "DcBlocker.h"
+#include "Svf.h"
+#include <cmath>
+
+// Two channels of one recursive filter side by side in the lanes of one vector. A filter's recursion is serial
+// in time and costs its latency, not its arithmetic, so computing a channel pair together halves that cost.
+// Each lane does the scalar code's arithmetic in the scalar code's order, and the baseline targets of the
+// plug-ins have no fused multiply-add that could change a rounding: the output is bit-identical with the
+// filters' processSample run channel by channel. Lane 0 is channel 0, lane 1 channel 1; a mono caller feeds
+// lane 1 anything and writes back one channel.
+namespace kbass::lanes
+{
+#if defined(__GNUC__) || defined(__clang__)
+typedef float Pair __attribute__ ((vector_size (16)));
+#else
+struct Pair
+{
+    float v[4];
+    float operator[] (int i) const noexcept { return v[i]; }
+    friend Pair operator+ (Pair a, Pair b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
+    friend Pair operator- (Pair a, Pair b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3] } }; }
+    friend Pair operator* (Pair a, Pair b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
+    friend Pair operator/ (Pair a, Pair b) noexcept { return { { a.v[0] / b.v[0], a.v[1] / b.v[1], a.v[2] / b.v[2], a.v[3] / b.v[3] } }; }
+};
+#endif
+
+inline Pair splat (float v) noexcept { return Pair { v, v, v, v }; }
+inline Pair pair (float left, float right) noexcept { return Pair { left, right, 0.0f, 0.0f }; }
+
+#if defined(__GNUC__) || defined(__clang__)
+typedef int Mask __attribute__ ((vector_size (16)));
+
+// |x|: the sign bit cleared, as std::abs does.
+inline Pair abs (Pair x) noexcept { return (Pair) ((Mask) x & ~(Mask) splat (-0.0f)); }
+
+// a where a lane's condition holds, b elsewhere.
+inline Pair select (Mask condition, Pair a, Pair b) noexcept { return (Pair) ((condition & (Mask) a) | (~condition & (Mask) b)); }
+
+// The one-pole follower of Dsp.h in each lane: the attack coefficient where v is above y.
+inline void follow (Pair& y, Pair v, Pair attack, Pair release) noexcept
+{
+    const Pair coef = select (v > y, attack, release);
+    y = v + coef * (y - v);
+}
+#else
+inline Pair abs (Pair x) noexcept { return { { std::abs (x.v[0]), std::abs (x.v[1]), std::abs (x.v[2]), std::abs (x.v[3]) } }; }
+
+inline void follow (Pair& y, Pair v, Pair attack, Pair release) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const float coef = v.v[i] > y.v[i] ? attack.v[i] : release.v[i];
+        y.v[i] = v.v[i] + coef * (y.v[i] - v.v[i]);
+    }
+}
+#endif
+
+// An Svf's integrators and output weights for both channels; construct before a run, store after it.
+struct SvfPair
+{
+    Pair a1, a2, a3, m0, m1, m2, s1, s2;
+
+    SvfPair() noexcept = default;
+    explicit SvfPair (const Svf& f) noexcept
+        : a1 (splat (f.a1)), a2 (splat (f.a2)), a3 (splat (f.a3)),
+          m0 (splat (f.m0)), m1 (splat (f.m1)), m2 (splat (f.m2)),
+          s1 (pair (f.ic1eq[0], f.ic1eq[1])), s2 (pair (f.ic2eq[0], f.ic2eq[1]))
+    {
+    }
+
+    Pair process (Pair x) noexcept
+    {
+        const Pair d = x - s2;
+        const Pair band = a1 * s1 + a2 * d;
+        const Pair low = s2 + a2 * s1 + a3 * d;
+        s1 = splat (2.0f) * band - s1;
+        s2 = splat (2.0f) * low - s2;
+        return m0 * x + m1 * band + m2 * low;
+    }
+
+    // Gives the first numChannels (1 or 2) channels' states back to the filter.
+    void store (SvfCore& f, int numChannels) const noexcept
+    {
+        for (int ch = 0; ch < numChannels && ch < 2; ++ch)
+        {
+            f.ic1eq[ch] = s1[ch];
+            f.ic2eq[ch] = s2[ch];
+        }
+    }
+};
+
+struct DcPair
+{
+    Pair r, x1, y1;
+
+    explicit DcPair (const DcBlocker& b) noexcept
+        : r (splat (b.r)), x1 (pair (b.x1[0], b.x1[1])), y1 (pair (b.y1[0], b.y1[1]))
+    {
+    }
+
+    Pair process (Pair x) noexcept
+    {
+        const Pair y = x - x1 + r * y1;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+
+    void store (DcBlocker& b, int numChannels) const noexcept
+    {
+        for (int ch = 0; ch < numChannels && ch < 2; ++ch)
+        {
+            b.x1[(size_t) ch] = x1[ch];
+            b.y1[(size_t) ch] = y1[ch];
+        }
+    }
+};
+}
+
+namespace kbass::lanes
+{
+// Frames start .. start + len of up to two channels, times gain, through those of the filters whose flag is
+// set, in their order, in place: the EQ sections of the tone stages.
+template <size_t N>
+void filterSeries (float* const* channel, int numChannels, int start, int len, float gain, Svf* const (&filters)[N],
+                   const bool (&on)[N]) noexcept
+{
+    numChannels = numChannels < 2 ? numChannels : 2;
+    if (numChannels <= 0)
+        return;
+
+    float* x0 = channel[0] + start;
+    float* x1 = (numChannels > 1 ? channel[1] : channel[0]) + start;
+    SvfPair pairs[N];
+    for (size_t k = 0; k < N; ++k)
+        pairs[k] = SvfPair (*filters[k]);
+
+    const Pair g = splat (gain);
+    for (int i = 0; i < len; ++i)
+    {
+        Pair v = pair (x0[i], x1[i]) * g;
+        for (size_t k = 0; k < N; ++k)
+            if (on[k])
+                v = pairs[k].process (v);
+        x1[i] = v[1];
+        x0[i] = v[0];
+    }
+
+    for (size_t k = 0; k < N; ++k)
+        if (on[k])
+            pairs[k].store (*filters[k], numChannels);
+}
+}
