@@ -1,4 +1,5 @@
 #pragma once
+#include "dsp/Lanes.h"
 #include "dsp/Svf.h"
 
 // The drums' filter section: the same two-channel state-variable integrators as the other plug-ins' filters,
@@ -52,6 +53,31 @@ struct Svf : kbass::SvfCore
             case lowPass:  return low;
             case highPass: return x - k * band - low;
             default:       return x + bellGain * band;
+        }
+    }
+};
+
+// Both channels of one filter in the lanes of one vector, with the scalar code's arithmetic (see dsp/Lanes.h).
+struct SvfPair : kbass::lanes::CorePair
+{
+    using Pair = kbass::lanes::Pair;
+    int type = Svf::lowPass;
+    Pair k, bellGain;
+
+    explicit SvfPair (const Svf& f) noexcept
+        : CorePair (f), type (f.type), k (kbass::lanes::splat (f.k)), bellGain (kbass::lanes::splat (f.bellGain))
+    {
+    }
+
+    Pair process (Pair x) noexcept
+    {
+        Pair band, low;
+        integrate (x, band, low);
+        switch (type)
+        {
+            case Svf::lowPass:  return low;
+            case Svf::highPass: return x - k * band - low;
+            default:            return x + bellGain * band;
         }
     }
 };

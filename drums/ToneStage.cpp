@@ -129,52 +129,98 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
         const bool highCutOn = highCutHz.getCurrentValue() < hiCutOffHz;
         const bool bellOn = std::abs (midGainDb.getCurrentValue()) > bellOffDb;
 
-        for (int ch = 0; ch < nc; ++ch)
+        if (nc == 0)
         {
-            float* x = channel[ch] + start;
+            bus.processBlock (channel, nc, start, len);
+            continue;
+        }
+
+        // The filters with both channels in the lanes of one vector (a mono block runs channel 0 in both
+        // lanes), the envelopes one channel at a time; every state is per channel, so no sample changes.
+        float* x0 = channel[0] + start;
+        float* x1 = (nc > 1 ? channel[1] : channel[0]) + start;
+        {
+            SvfPair h1 (hp1), h2 (hp2), l1 (lp1), l2 (lp2), bell (midEq), split (tailSplit);
             for (int i = 0; i < len; ++i)
             {
-                float v = x[i];
+                auto v = kbass::lanes::pair (x0[i], x1[i]);
                 if (invert)    v = -v;
-                if (lowCutOn)  v = hp2.processSample (hp1.processSample (v, ch), ch);
-                if (highCutOn) v = lp2.processSample (lp1.processSample (v, ch), ch);
-                if (bellOn)    v = midEq.processSample (v, ch);
-                x[i] = v;
-                bands[i] = tailSplit.processSample (v, ch);
+                if (lowCutOn)  v = h2.process (h1.process (v));
+                if (highCutOn) v = l2.process (l1.process (v));
+                if (bellOn)    v = bell.process (v);
+                x1[i] = v[1];
+                x0[i] = v[0];
+                const auto band = split.process (v);
+                bands[0][i] = band[0];
+                bands[1][i] = band[1];
             }
-
-            if (tailOn)
+            if (lowCutOn)
             {
+                h1.store (hp1, nc);
+                h2.store (hp2, nc);
+            }
+            if (highCutOn)
+            {
+                l1.store (lp1, nc);
+                l2.store (lp2, nc);
+            }
+            if (bellOn)
+                bell.store (midEq, nc);
+            split.store (tailSplit, nc);
+        }
+
+        if (tailOn)
+        {
+            for (int ch = 0; ch < nc; ++ch)
+            {
+                float* x = channel[ch] + start;
+                const float* band = bands[ch];
+                float fast = fastEnvelope[ch], slow = slowEnvelope[ch];
                 for (int i = 0; i < len; ++i)
                 {
-                    const float e = std::abs (bands[i]);
-                    kbass::follow (fastEnvelope[ch], e, tailAttackCoef, tailFastCoef);
-                    kbass::follow (slowEnvelope[ch], e, tailAttackCoef, tailSlowCoef);
-                    gains[i] = slowEnvelope[ch] <= tailSilence
-                                   ? 1.0f
-                                   : juce::jlimit (0.0f, 1.0f, fastEnvelope[ch] / slowEnvelope[ch]);
+                    const float e = std::abs (band[i]);
+                    kbass::follow (fast, e, tailAttackCoef, tailFastCoef);
+                    kbass::follow (slow, e, tailAttackCoef, tailSlowCoef);
+                    gains[i] = slow <= tailSilence ? 1.0f : juce::jlimit (0.0f, 1.0f, fast / slow);
                 }
+                fastEnvelope[ch] = fast;
+                slowEnvelope[ch] = slow;
                 raise (gains, tailExponent, len);
                 for (int i = 0; i < len; ++i)
-                    x[i] = (x[i] - bands[i]) + std::fmax (gains[i], tailFloor) * bands[i];
+                    x[i] = (x[i] - band[i]) + std::fmax (gains[i], tailFloor) * band[i];
             }
+        }
 
+        {
+            SvfPair split (tameSplit);
             for (int i = 0; i < len; ++i)
-                bands[i] = tameSplit.processSample (x[i], ch);
-
-            if (tameOn)
             {
+                const auto band = split.process (kbass::lanes::pair (x0[i], x1[i]));
+                bands[0][i] = band[0];
+                bands[1][i] = band[1];
+            }
+            split.store (tameSplit, nc);
+        }
+
+        if (tameOn)
+        {
+            for (int ch = 0; ch < nc; ++ch)
+            {
+                float* x = channel[ch] + start;
+                const float* band = bands[ch];
+                float env = tameEnvelope[ch];
                 for (int i = 0; i < len; ++i)
                 {
-                    kbass::follow (tameEnvelope[ch], std::abs (bands[i]), tameAttackCoef, tameReleaseCoef);
-                    envelopes[i] = tameEnvelope[ch];
-                    gains[i] = tameThreshold / tameEnvelope[ch];
+                    kbass::follow (env, std::abs (band[i]), tameAttackCoef, tameReleaseCoef);
+                    envelopes[i] = env;
+                    gains[i] = tameThreshold / env;
                 }
+                tameEnvelope[ch] = env;
                 raise (gains, tameExponent, len);
                 for (int i = 0; i < len; ++i)
                 {
                     const float gain = envelopes[i] <= tameThreshold ? tameGain : tameGain * gains[i];
-                    x[i] = (x[i] - bands[i]) + gain * bands[i];
+                    x[i] = (x[i] - band[i]) + gain * band[i];
                 }
             }
         }

@@ -49,7 +49,7 @@ private:
 
     void updateFilters() noexcept;
 
-    float bands[subBlock] {};     // one channel's tail or tame band over the sub-block
+    float bands[2][subBlock] {};  // each channel's tail or tame band over the sub-block
     float envelopes[subBlock] {}; // the tame envelope at each sample
     float gains[subBlock] {};     // the base of each sample's power, then the power
 };

@@ -27,11 +27,17 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
     if (numChannels <= 0)
         return;
 
+    numChannels = juce::jmin (numChannels, 2);
+    // The band filter and the envelopes with both channels in the lanes of one vector (a mono block runs
+    // channel 0 in both lanes).
+    const float* x0 = channel[0];
+    const float* x1 = numChannels > 1 ? channel[1] : channel[0];
+    lanes::SvfPair split (filter);
     if (! on)
     {
-        for (int ch = 0; ch < numChannels; ++ch)
-            for (int i = start; i < start + numFrames; ++i)
-                filter.processSample (channel[ch][i], ch);
+        for (int i = start; i < start + numFrames; ++i)
+            split.process (lanes::pair (x0[i], x1[i]));
+        split.store (filter, numChannels);
         return;
     }
 
@@ -39,19 +45,21 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
     const int last = numChannels - 1;
     const int firstOnNew = values.afterFrame ? numChannels : last;
     float gainBefore = std::pow (10.0f, -reductionDb / 20.0f);
+    auto env = lanes::pair (envelope[0], envelope[1]);
+    const auto attack = lanes::splat (envAttack), release = lanes::splat (envRelease);
 
     for (int first = start; first < start + numFrames; first += subBlock)
     {
         const int n = juce::jmin (subBlock, start + numFrames - first);
         for (int i = 0; i < n; ++i)
         {
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                const float band = filter.processSample (channel[ch][first + i], ch);
-                bands[ch][i] = band;
-                follow (envelope[ch], std::abs (band), envAttack, envRelease);
-            }
-            gains[i] = std::fmax (std::fmax (envelope[0], envelope[last]), 1.0e-9f); // gainToDb's floor
+            const auto band = split.process (lanes::pair (x0[first + i], x1[first + i]));
+            lanes::follow (env, lanes::abs (band), attack, release);
+            bands[0][i] = band[0];
+            bands[1][i] = band[1];
+            // Envelopes are never NaN, so comparisons give what std::fmax would; 1e-9 is gainToDb's floor.
+            const float linked = env[last] > env[0] ? env[last] : env[0];
+            gains[i] = linked > 1.0e-9f ? linked : 1.0e-9f;
         }
 
         vmath::log10 (gains, gains, n);
@@ -75,6 +83,11 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
         }
         gainBefore = gains[n - 1];
     }
+
+    split.store (filter, numChannels);
+    envelope[0] = env[0];
+    if (numChannels > 1)
+        envelope[1] = env[1];
 }
 
 void BandCompressor::endBlock() noexcept
@@ -336,7 +349,7 @@ void BusCompressor::reset() noexcept
 float SoftKneeCore::reduceExponent (float& reductionDb, float levelDb) noexcept
 {
     follow (reductionDb, softKneeReductionDb (levelDb - threshold, slope, kneeDb), redAttack, redRelease);
-    meterDb = std::fmax (meterDb, reductionDb);
+    meterDb = reductionDb > meterDb ? reductionDb : meterDb; // never NaN: std::fmax without the library call
     return -reductionDb / 20.0f;
 }
 
@@ -372,14 +385,16 @@ void BusCompressor::processBlock (float* const* channel, int numChannels, int st
         const int n = juce::jmin (subBlock, start + numFrames - first);
         for (int i = 0; i < n; ++i)
         {
+            // The peak starts at 0 and is never NaN, so comparisons give what std::fmax would.
             float peak = 0.0f, sumOfSquares = 0.0f;
             for (int ch = 0; ch < numChannels; ++ch)
             {
                 const float x = channel[ch][first + i];
-                peak = std::fmax (peak, std::abs (x));
+                const float m = std::abs (x);
+                peak = m > peak ? m : peak;
                 sumOfSquares += x * x;
             }
-            levels[i] = std::fmax (peak, 1.0e-9f); // gainToDb's floor
+            levels[i] = peak > 1.0e-9f ? peak : 1.0e-9f; // gainToDb's floor
             powers[i] = sumOfSquares;
         }
 
@@ -391,13 +406,16 @@ void BusCompressor::processBlock (float* const* channel, int numChannels, int st
         }
 
         vmath::exp10 (levels, levels, n);
+        // The make-up's followers in a local copy: stores through the channel pointers could alias them.
+        auto makeup = autoMakeup;
         for (int i = 0; i < n; ++i)
         {
             const float g = levels[i];
-            const float gm = g * autoMakeup.process (powers[i], g);
+            const float gm = g * makeup.process (powers[i], g);
             for (int ch = 0; ch < numChannels; ++ch)
                 channel[ch][first + i] *= gm;
         }
+        autoMakeup = makeup;
     }
 }
 
@@ -445,14 +463,17 @@ void Leveller::processBlock (float* const* channel, int numChannels, int start, 
             levels[i] = reduceExponent (reductionDb, 10.0f * levels[i]);
 
         vmath::exp10 (levels, levels, n);
+        // The make-up's followers in a local copy: stores through the channel pointers could alias them.
+        auto makeup = autoMakeup;
         for (int i = 0; i < n; ++i)
         {
             const float g = levels[i];
-            const float total = g * autoMakeup.process (power[i], g);
+            const float total = g * makeup.process (power[i], g);
             for (int ch = 0; ch < numChannels; ++ch)
                 channel[ch][first + i] *= total;
             power[i] = power[i] * total * total;
         }
+        autoMakeup = makeup;
     }
 }
 
@@ -501,7 +522,10 @@ void ParallelCompressor::processBlock (float* const* channel, int numChannels, i
         const int n = juce::jmin (subBlock, start + numFrames - first);
         const float* power = powers + (first - start);
         for (int i = 0; i < n; ++i)
-            levels[i] = std::fmax (std::sqrt (power[i]), 1.0e-9f); // gainToDb's floor
+        {
+            const float level = std::sqrt (power[i]); // a power is never NaN, so this is std::fmax's result
+            levels[i] = level > 1.0e-9f ? level : 1.0e-9f; // gainToDb's floor
+        }
 
         vmath::log10 (levels, levels, n);
         for (int i = 0; i < n; ++i)
@@ -511,28 +535,34 @@ void ParallelCompressor::processBlock (float* const* channel, int numChannels, i
             const float target = over > 0.0f ? slope * over : 0.0f;
             follow (reductionDb, target, redAttack, redRelease);
             if (metering)
-                meterDb = std::fmax (meterDb, reductionDb);
+                meterDb = reductionDb > meterDb ? reductionDb : meterDb; // never NaN: std::fmax without the call
             levels[i] = -reductionDb / 20.0f;
         }
 
         vmath::exp10 (levels, levels, n);
+        // The followers in locals: stores through the channel pointers could alias them.
+        auto makeup = autoMakeup;
+        float bp = blendPower, tr = trim;
         for (int i = 0; i < n; ++i)
         {
             const float g = levels[i];
-            const float blend = 1.0f + amount * g * autoMakeup.process (power[i], g);
+            const float blend = 1.0f + amount * g * makeup.process (power[i], g);
 
             const float blended = power[i] * blend * blend;
-            blendPower = blended + blendCoef * (blendPower - blended);
-            if (autoMakeup.inPower > autoMakeup.values.powerFloor)
+            bp = blended + blendCoef * (bp - blended);
+            if (makeup.inPower > makeup.values.powerFloor)
             {
                 const float trimTarget = juce::jlimit (values.trimMin, values.trimMax,
-                                                       std::sqrt (autoMakeup.inPower / (blendPower + 1.0e-12f)));
-                trim = trimTarget + trimCoef * (trim - trimTarget);
+                                                       std::sqrt (makeup.inPower / (bp + 1.0e-12f)));
+                tr = trimTarget + trimCoef * (tr - trimTarget);
             }
 
             for (int ch = 0; ch < numChannels; ++ch)
-                channel[ch][first + i] *= blend * trim;
+                channel[ch][first + i] *= blend * tr;
         }
+        autoMakeup = makeup;
+        blendPower = bp;
+        trim = tr;
     }
 }
 }

@@ -56,27 +56,25 @@ inline void follow (Pair& y, Pair v, Pair attack, Pair release) noexcept
 }
 #endif
 
-// An Svf's integrators and output weights for both channels; construct before a run, store after it.
-struct SvfPair
+// An SvfCore's integrators for both channels; construct before a run, store after it.
+struct CorePair
 {
-    Pair a1, a2, a3, m0, m1, m2, s1, s2;
+    Pair a1, a2, a3, s1, s2;
 
-    SvfPair() noexcept = default;
-    explicit SvfPair (const Svf& f) noexcept
+    CorePair() noexcept = default;
+    explicit CorePair (const SvfCore& f) noexcept
         : a1 (splat (f.a1)), a2 (splat (f.a2)), a3 (splat (f.a3)),
-          m0 (splat (f.m0)), m1 (splat (f.m1)), m2 (splat (f.m2)),
           s1 (pair (f.ic1eq[0], f.ic1eq[1])), s2 (pair (f.ic2eq[0], f.ic2eq[1]))
     {
     }
 
-    Pair process (Pair x) noexcept
+    void integrate (Pair x, Pair& band, Pair& low) noexcept
     {
         const Pair d = x - s2;
-        const Pair band = a1 * s1 + a2 * d;
-        const Pair low = s2 + a2 * s1 + a3 * d;
+        band = a1 * s1 + a2 * d;
+        low = s2 + a2 * s1 + a3 * d;
         s1 = splat (2.0f) * band - s1;
         s2 = splat (2.0f) * low - s2;
-        return m0 * x + m1 * band + m2 * low;
     }
 
     // Gives the first numChannels (1 or 2) channels' states back to the filter.
@@ -87,6 +85,25 @@ struct SvfPair
             f.ic1eq[ch] = s1[ch];
             f.ic2eq[ch] = s2[ch];
         }
+    }
+};
+
+// An Svf with its output weights.
+struct SvfPair : CorePair
+{
+    Pair m0, m1, m2;
+
+    SvfPair() noexcept = default;
+    explicit SvfPair (const Svf& f) noexcept
+        : CorePair (f), m0 (splat (f.m0)), m1 (splat (f.m1)), m2 (splat (f.m2))
+    {
+    }
+
+    Pair process (Pair x) noexcept
+    {
+        Pair band, low;
+        integrate (x, band, low);
+        return m0 * x + m1 * band + m2 * low;
     }
 };
 
