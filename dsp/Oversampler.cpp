@@ -604,6 +604,7 @@ Oversampler::~Oversampler() = default;
 
 void Oversampler::initProcessing (size_t maxSamplesBeforeOversampling)
 {
+    maxSamples = maxSamplesBeforeOversampling;
     auto numSamples = maxSamplesBeforeOversampling;
     for (auto& stage : stages)
     {
@@ -642,6 +643,7 @@ juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::Aud
 {
     if (! isReady)
         return {};
+    jassert (inputBlock.getNumChannels() <= numChannels && inputBlock.getNumSamples() <= maxSamples);
 
     auto& first = *stages.front();
     first.processSamplesUp (inputBlock);
@@ -660,6 +662,7 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock)
 {
     if (! isReady)
         return;
+    jassert (outputBlock.getNumChannels() <= numChannels && outputBlock.getNumSamples() <= maxSamples);
 
     auto numSamples = outputBlock.getNumSamples() << (stages.size() - 1);
 

@@ -48,7 +48,7 @@ private:
         void process (juce::dsp::AudioBlock<float>& block) noexcept;
     };
 
-    size_t numChannels;
+    size_t numChannels, maxSamples = 0;
     std::vector<std::unique_ptr<Stage>> stages;
     float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f;
     FractionalDelay delay;
