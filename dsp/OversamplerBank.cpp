@@ -4,8 +4,7 @@ namespace kbass
 {
 void OversamplerBank::create (int index, int numChannels, int maxBlockSize)
 {
-    auto fresh = std::make_unique<juce::dsp::Oversampling<float>> (
-        (size_t) juce::jmax (1, numChannels), (size_t) index, filterType, true, true);
+    auto fresh = std::make_unique<Oversampler> ((size_t) juce::jmax (1, numChannels), (size_t) index, filterType);
     auto* os = fresh.get();
     std::swap (slots[(size_t) index], fresh);
     fresh.reset();

@@ -1,16 +1,17 @@
 #pragma once
-#include <juce_dsp/juce_dsp.h>
+#include "Oversampler.h"
 #include <array>
 #include <memory>
 
 // Oversamplers indexed by the oversampling choice (0 = 1X, 1 = 2X, 2 = 4X, 3 = 8X); slot 0 stays empty.
 // Half-band stages (polyphase IIR unless a plug-in chooses the equiripple FIR) at maximum quality with
-// whole-sample latency, so the latency they add to a processor is an integer number of host samples.
+// whole-sample latency, so the latency they add to a processor is an integer number of host samples. They are
+// kbass::Oversampler, which gives juce::dsp::Oversampling's output bit for bit at a fraction of its cost.
 namespace kbass
 {
 struct OversamplerBank
 {
-    using FilterType = juce::dsp::Oversampling<float>::FilterType;
+    using FilterType = Oversampler::FilterType;
 
     explicit OversamplerBank (FilterType type = juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR)
         : filterType (type)
@@ -18,11 +19,11 @@ struct OversamplerBank
     }
 
     FilterType filterType;
-    std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> slots;
+    std::array<std::unique_ptr<Oversampler>, 4> slots;
 
     static int clampIndex (int index) noexcept { return juce::jlimit (0, 3, index); }
 
-    juce::dsp::Oversampling<float>* at (int index) const noexcept { return slots[(size_t) clampIndex (index)].get(); }
+    Oversampler* at (int index) const noexcept { return slots[(size_t) clampIndex (index)].get(); }
 
     // Builds one slot (allocates): the new object takes the slot before the old one is destroyed.
     void create (int index, int numChannels, int maxBlockSize);

@@ -1,0 +1,738 @@
+#include "Oversampler.h"
+
+#include <cstring>
+
+// Every output is the framework's sum in the framework's order, only computed for several outputs (or lanes) at
+// once: plain IEEE adds and multiplies give the same bits in a vector lane as in a scalar register. Each
+// expression is written term for term as the framework writes it, so that where a compiler may fuse a multiply
+// and an add (not on the x86-64 baseline, which has no FMA) it fuses the same pairs in both.
+
+namespace kbass
+{
+namespace
+{
+#if defined(__GNUC__) || defined(__clang__)
+typedef float Float4 __attribute__ ((vector_size (16)));
+
+#if defined(__clang__)
+#define KBASS_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shufflevector (a, b, i0, i1, i2, i3)
+#else
+typedef int Int4 __attribute__ ((vector_size (16)));
+#define KBASS_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shuffle (a, b, Int4 { i0, i1, i2, i3 })
+#endif
+
+inline Float4 splat (float x) noexcept { return Float4 { x, x, x, x }; }
+inline Float4 interleaveLow (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 0, 4, 1, 5); }
+inline Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 2, 6, 3, 7); }
+inline Float4 swapPairs (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 1, 0, 3, 2); }
+inline Float4 evenLanesOf (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 0, 5, 2, 7); }
+#undef KBASS_SHUFFLE4
+#else
+// The same lanes, one at a time, for compilers without vector extensions.
+struct Float4
+{
+    float v[4] {};
+    float operator[] (int i) const noexcept { return v[i]; }
+};
+
+inline Float4 operator+ (Float4 a, Float4 b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
+inline Float4 operator- (Float4 a, Float4 b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3] } }; }
+inline Float4 operator* (Float4 a, Float4 b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
+inline Float4& operator+= (Float4& a, Float4 b) noexcept { return a = a + b; }
+inline Float4 splat (float x) noexcept { return { { x, x, x, x } }; }
+inline Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[0], a.v[1], b.v[1] } }; }
+inline Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return { { a.v[2], b.v[2], a.v[3], b.v[3] } }; }
+inline Float4 swapPairs (Float4 a) noexcept { return { { a.v[1], a.v[0], a.v[3], a.v[2] } }; }
+inline Float4 evenLanesOf (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[1], a.v[2], b.v[3] } }; }
+#endif
+
+inline Float4 load4 (const float* p) noexcept
+{
+    Float4 v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+// Lanes 0-1 from lo[0..1] and 2-3 from hi[0..1], and back.
+inline Float4 loadPairs (const float* lo, const float* hi) noexcept
+{
+    const float t[4] = { lo[0], lo[1], hi[0], hi[1] };
+    return load4 (t);
+}
+
+inline void storePairs (Float4 v, float* lo, float* hi) noexcept
+{
+    float t[4];
+    store4 (t, v);
+    lo[0] = t[0];
+    lo[1] = t[1];
+    hi[0] = t[2];
+    hi[1] = t[3];
+}
+
+//==============================================================================
+// A half-band FIR of 4n + 3 taps: every odd tap but the centre one is zero. Both directions filter one sample
+// stream x with the even taps; `x` points at a linear history where x[i + 2n + 1] is the newest sample of
+// output i, so output i is sum over m = 0..n of (x[i + m] + x[i + 2n + 1 - m]) * tap 2m, in ascending m from 0
+// exactly as the framework accumulates it.
+struct HalfBandFir
+{
+    std::vector<float> evenTaps; // taps 0, 2, .., 2n
+    float centre = 0.0f;
+    int n = 0;
+    size_t order = 0;
+
+    explicit HalfBandFir (const juce::dsp::FIR::Coefficients<float>& c)
+        : order (c.getFilterOrder())
+    {
+        const auto size = (int) c.getFilterOrder() + 1;
+        jassert (size % 4 == 3);
+        n = (size - 3) / 4;
+        const float* taps = c.getRawCoefficients();
+        for (int m = 0; m <= n; ++m)
+            evenTaps.push_back (taps[2 * m]);
+        centre = taps[2 * n + 1];
+    }
+
+    int historySize() const noexcept { return 2 * n + 1; }
+
+    float sumAt (const float* x) const noexcept
+    {
+        const int far = 2 * n + 1;
+        float out = 0.0f;
+        for (int m = 0; m <= n; ++m)
+            out += (x[m] + x[far - m]) * evenTaps[(size_t) m];
+        return out;
+    }
+
+    // Outputs 0 .. 4V - 1 into acc; V independent sums keep the adder busy.
+    template <int V>
+    void sumsAt (const float* x, Float4 (&acc)[V]) const noexcept
+    {
+        const int far = 2 * n + 1;
+        for (auto& a : acc)
+            a = Float4 {};
+        for (int m = 0; m <= n; ++m)
+        {
+            const Float4 tap = splat (evenTaps[(size_t) m]);
+            for (int v = 0; v < V; ++v)
+                acc[v] += (load4 (x + m + 4 * v) + load4 (x + far - m + 4 * v)) * tap;
+        }
+    }
+};
+
+// Up: the input is scaled by 2 into the history; even outputs are the even-tap sum, odd outputs the input
+// n samples back times the centre tap. Down: the even inputs go through the even-tap sum and the odd inputs,
+// n + 1 samples back, times the centre tap are added last.
+template <int V>
+inline void firUpOutputs (const HalfBandFir& f, const float* x, float* y) noexcept
+{
+    Float4 even[V];
+    f.sumsAt<V> (x, even);
+    const Float4 centre = splat (f.centre);
+    for (int v = 0; v < V; ++v)
+    {
+        const Float4 odd = load4 (x + f.n + 1 + 4 * v) * centre;
+        store4 (y + 8 * v, interleaveLow (even[v], odd));
+        store4 (y + 8 * v + 4, interleaveHigh (even[v], odd));
+    }
+}
+
+template <int V>
+inline void firDownOutputs (const HalfBandFir& f, const float* even, const float* odd, float* y) noexcept
+{
+    Float4 sums[V];
+    f.sumsAt<V> (even, sums);
+    const Float4 centre = splat (f.centre);
+    for (int v = 0; v < V; ++v)
+        store4 (y + 4 * v, sums[v] + load4 (odd + 4 * v) * centre);
+}
+
+//==============================================================================
+struct AllpassLanes
+{
+    const float* in[2];
+    float* out[2];
+    float* state[2];   // per channel: direct stage count x { direct, delayed }
+    float* delayed[2]; // down only: the delayed path's previous output per channel
+    size_t numSamples;
+};
+
+// Both allpass cascades of one or two channels on four lanes: lanes 0 and 2 run the direct path of the two
+// channels, lanes 1 and 3 their delayed path (lanes 2 and 3 idle for a single channel). The direct path may
+// have one stage more than the delayed one; that last stage then passes the delayed lanes' input on. Its state
+// in those lanes is never read by a real lane, so it runs free inside a block (keeping the blend out of the
+// recursion) and is cleared when the state is stored back.
+template <int D, bool lastDirectOnly, bool pair>
+struct AllpassRegisters
+{
+    Float4 alpha[D], state[D];
+    float spare[2 * D] = {};
+    float* lo;
+    float* hi;
+
+    AllpassRegisters (const float* alphas, const AllpassLanes& l) noexcept
+        : lo (l.state[0]), hi (pair ? l.state[1] : spare)
+    {
+        for (int j = 0; j < D; ++j)
+        {
+            alpha[j] = load4 (alphas + 4 * j);
+            state[j] = loadPairs (lo + 2 * j, hi + 2 * j);
+        }
+    }
+
+    Float4 step (Float4 v) noexcept
+    {
+        for (int j = 0; j < D; ++j)
+        {
+            const Float4 out = alpha[j] * v + state[j];
+            state[j] = v - alpha[j] * out;
+            v = lastDirectOnly && j == D - 1 ? evenLanesOf (out, v) : out;
+        }
+        return v;
+    }
+
+    void storeState() noexcept
+    {
+        if (lastDirectOnly)
+            state[D - 1] = evenLanesOf (state[D - 1], Float4 {});
+        for (int j = 0; j < D; ++j)
+            storePairs (state[j], lo + 2 * j, hi + 2 * j);
+    }
+};
+
+const float zeroPair[2] = { 0.0f, 0.0f };
+
+// Up: both paths take each input sample; the direct path gives the even output, the delayed path the odd one.
+template <int D, bool lastDirectOnly, bool pair>
+void allpassUp (const float* alphas, AllpassLanes& l) noexcept
+{
+    AllpassRegisters<D, lastDirectOnly, pair> r (alphas, l);
+    float spareOut[2];
+    const float* x0 = l.in[0];
+    const float* x1 = pair ? l.in[1] : x0;
+    for (size_t i = 0; i < l.numSamples; ++i)
+    {
+        const float a = x0[i], b = pair ? x1[i] : 0.0f;
+        const Float4 y = r.step (Float4 { a, a, b, b });
+        storePairs (y, l.out[0] + 2 * i, pair ? l.out[1] + 2 * i : spareOut);
+    }
+    r.storeState();
+}
+
+// Down: the even input through the direct path, the odd one through the delayed path, whose output is added
+// one sample later.
+template <int D, bool lastDirectOnly, bool pair>
+void allpassDown (const float* alphas, AllpassLanes& l) noexcept
+{
+    AllpassRegisters<D, lastDirectOnly, pair> r (alphas, l);
+    float spareDelayed = 0.0f;
+    float& delayed1 = pair ? *l.delayed[1] : spareDelayed;
+    Float4 previous { *l.delayed[0], 0.0f, delayed1, 0.0f }; // the delayed outputs sit in lanes 0 and 2
+    const Float4 half = splat (0.5f);
+    const float* u0 = l.in[0];
+    const float* u1 = pair ? l.in[1] : zeroPair;
+    for (size_t i = 0; i < l.numSamples; ++i)
+    {
+        const Float4 y = r.step (loadPairs (u0 + 2 * i, pair ? u1 + 2 * i : zeroPair));
+        const Float4 out = (previous + y) * half;
+        l.out[0][i] = out[0];
+        if (pair)
+            l.out[1][i] = out[2];
+        previous = swapPairs (y);
+    }
+    *l.delayed[0] = previous[0];
+    delayed1 = previous[2];
+    r.storeState();
+}
+
+using AllpassKernel = void (*) (const float*, AllpassLanes&) noexcept;
+
+template <bool up, bool pair, int D>
+AllpassKernel allpassKernelFor (bool lastDirectOnly) noexcept
+{
+    if constexpr (up)
+        return lastDirectOnly ? &allpassUp<D, true, pair> : &allpassUp<D, false, pair>;
+    else
+        return lastDirectOnly ? &allpassDown<D, true, pair> : &allpassDown<D, false, pair>;
+}
+
+constexpr int maxDirectStages = 6;
+
+template <bool up, bool pair>
+AllpassKernel allpassKernelFor (int directStages, bool lastDirectOnly) noexcept
+{
+    switch (directStages)
+    {
+        case 1: return allpassKernelFor<up, pair, 1> (lastDirectOnly);
+        case 2: return allpassKernelFor<up, pair, 2> (lastDirectOnly);
+        case 3: return allpassKernelFor<up, pair, 3> (lastDirectOnly);
+        case 4: return allpassKernelFor<up, pair, 4> (lastDirectOnly);
+        case 5: return allpassKernelFor<up, pair, 5> (lastDirectOnly);
+        case 6: return allpassKernelFor<up, pair, 6> (lastDirectOnly);
+        default: jassertfalse; return nullptr;
+    }
+}
+
+// The framework's state snapping after every block: anything within 1e-8 of zero (or NaN) becomes zero.
+inline void snapToZero (std::vector<float>& values) noexcept
+{
+    for (auto& x : values)
+        if (! (x < -1.0e-8f || x > 1.0e-8f))
+            x = 0.0f;
+}
+
+// The high-order IIR filter equivalent to a polyphase allpass structure, for its phase delay: the framework's
+// construction step by step, so that the latency it reports comes out the same.
+juce::dsp::IIR::Coefficients<float> equivalentFilter (juce::dsp::FilterDesign<float>::IIRPolyphaseAllpassStructure& structure)
+{
+    using Poly = juce::dsp::Polynomial<float>;
+    constexpr auto one = 1.0f;
+
+    auto productOf = [] (auto& path, Poly& numerator, Poly& denominator) {
+        for (auto* i : path)
+        {
+            auto coeffs = i->getRawCoefficients();
+            if (i->getFilterOrder() == 1)
+            {
+                numerator = numerator.getProductWith (Poly ({ coeffs[0], coeffs[1] }));
+                denominator = denominator.getProductWith (Poly ({ one, coeffs[2] }));
+            }
+            else
+            {
+                numerator = numerator.getProductWith (Poly ({ coeffs[0], coeffs[1], coeffs[2] }));
+                denominator = denominator.getProductWith (Poly ({ one, coeffs[3], coeffs[4] }));
+            }
+        }
+    };
+
+    Poly numerator1 ({ one }), denominator1 ({ one }), numerator2 ({ one }), denominator2 ({ one });
+    productOf (structure.directPath, numerator1, denominator1);
+    productOf (structure.delayedPath, numerator2, denominator2);
+
+    auto numeratorf1 = numerator1.getProductWith (denominator2);
+    auto numeratorf2 = numerator2.getProductWith (denominator1);
+    auto numerator = numeratorf1.getSumWith (numeratorf2);
+    auto denominator = denominator1.getProductWith (denominator2);
+
+    juce::dsp::IIR::Coefficients<float> coeffs;
+    coeffs.coefficients.clear();
+    auto inversion = one / denominator[0];
+
+    for (int i = 0; i <= numerator.getOrder(); ++i)
+        coeffs.coefficients.add (numerator[i] * inversion);
+
+    for (int i = 1; i <= denominator.getOrder(); ++i)
+        coeffs.coefficients.add (denominator[i] * inversion);
+
+    return coeffs;
+}
+
+float phaseDelayAtDc (juce::dsp::FilterDesign<float>::IIRPolyphaseAllpassStructure& structure)
+{
+    return static_cast<float> (-(equivalentFilter (structure).getPhaseForFrequency (0.0001, 1.0))
+                               / (0.0001 * juce::MathConstants<double>::twoPi));
+}
+} // namespace
+
+//==============================================================================
+struct Oversampler::Stage
+{
+    explicit Stage (size_t numChans) : numChannels (numChans) {}
+    virtual ~Stage() = default;
+
+    virtual float getLatencyInSamples() const noexcept = 0;
+
+    virtual void initProcessing (size_t maxSamplesIn)
+    {
+        buffer.setSize ((int) numChannels, (int) (maxSamplesIn * 2), false, false, true);
+    }
+
+    virtual void reset() noexcept { buffer.clear(); }
+
+    juce::dsp::AudioBlock<float> getProcessedSamples (size_t numSamples)
+    {
+        return juce::dsp::AudioBlock<float> (buffer).getSubBlock (0, numSamples);
+    }
+
+    virtual void processSamplesUp (const juce::dsp::AudioBlock<const float>&) noexcept = 0;
+    virtual void processSamplesDown (juce::dsp::AudioBlock<float>&) noexcept = 0;
+
+    juce::AudioBuffer<float> buffer; // this stage's oversampled signal, every channel
+    size_t numChannels;
+};
+
+namespace
+{
+struct FirStage final : Oversampler::Stage
+{
+    FirStage (size_t numChans, float widthUp, float dBUp, float widthDown, float dBDown)
+        : Stage (numChans),
+          up (*juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (widthUp, dBUp)),
+          down (*juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (widthDown, dBDown))
+    {
+    }
+
+    float getLatencyInSamples() const noexcept override { return static_cast<float> (up.order + down.order) * 0.5f; }
+
+    void initProcessing (size_t maxSamplesIn) override
+    {
+        Stage::initProcessing (maxSamplesIn);
+        upStride = (size_t) up.historySize() + maxSamplesIn;
+        evenStride = (size_t) down.historySize() + maxSamplesIn;
+        oddStride = (size_t) down.n + 1 + maxSamplesIn;
+        upHistory.assign (numChannels * upStride, 0.0f);
+        evenHistory.assign (numChannels * evenStride, 0.0f);
+        oddHistory.assign (numChannels * oddStride, 0.0f);
+    }
+
+    void reset() noexcept override
+    {
+        Stage::reset();
+        std::fill (upHistory.begin(), upHistory.end(), 0.0f);
+        std::fill (evenHistory.begin(), evenHistory.end(), 0.0f);
+        std::fill (oddHistory.begin(), oddHistory.end(), 0.0f);
+    }
+
+    void processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept override
+    {
+        const size_t numSamples = inputBlock.getNumSamples();
+        const auto past = (size_t) up.historySize();
+
+        for (size_t ch = 0; ch < inputBlock.getNumChannels(); ++ch)
+        {
+            const float* in = inputBlock.getChannelPointer (ch);
+            float* x = upHistory.data() + ch * upStride;
+            float* y = buffer.getWritePointer ((int) ch);
+
+            for (size_t i = 0; i < numSamples; ++i)
+                x[past + i] = 2 * in[i];
+
+            size_t i = 0;
+            for (; i + 16 <= numSamples; i += 16)
+                firUpOutputs<4> (up, x + i, y + 2 * i);
+            for (; i + 4 <= numSamples; i += 4)
+                firUpOutputs<1> (up, x + i, y + 2 * i);
+            for (; i < numSamples; ++i)
+            {
+                y[2 * i] = up.sumAt (x + i);
+                y[2 * i + 1] = x[i + (size_t) up.n + 1] * up.centre;
+            }
+
+            std::memmove (x, x + numSamples, past * sizeof (float));
+        }
+    }
+
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept override
+    {
+        const size_t numSamples = outputBlock.getNumSamples();
+        const auto past = (size_t) down.historySize(), oddPast = (size_t) down.n + 1;
+
+        for (size_t ch = 0; ch < outputBlock.getNumChannels(); ++ch)
+        {
+            const float* in = buffer.getReadPointer ((int) ch);
+            float* even = evenHistory.data() + ch * evenStride;
+            float* odd = oddHistory.data() + ch * oddStride;
+            float* y = outputBlock.getChannelPointer (ch);
+
+            for (size_t i = 0; i < numSamples; ++i)
+            {
+                even[past + i] = in[2 * i];
+                odd[oddPast + i] = in[2 * i + 1];
+            }
+
+            size_t i = 0;
+            for (; i + 16 <= numSamples; i += 16)
+                firDownOutputs<4> (down, even + i, odd + i, y + i);
+            for (; i + 4 <= numSamples; i += 4)
+                firDownOutputs<1> (down, even + i, odd + i, y + i);
+            for (; i < numSamples; ++i)
+                y[i] = down.sumAt (even + i) + odd[i] * down.centre;
+
+            std::memmove (even, even + numSamples, past * sizeof (float));
+            std::memmove (odd, odd + numSamples, oddPast * sizeof (float));
+        }
+    }
+
+    HalfBandFir up, down;
+    size_t upStride = 0, evenStride = 0, oddStride = 0;
+    std::vector<float> upHistory, evenHistory, oddHistory; // per channel: the past, then the current block
+};
+
+//==============================================================================
+struct IirStage final : Oversampler::Stage
+{
+    // One direction's two allpass cascades, four lanes per direct stage: { direct, delayed, direct, delayed }.
+    struct Cascade
+    {
+        int directStages = 0;
+        std::vector<float> alphas;
+        std::vector<float> state; // per channel: directStages x { direct, delayed }
+        AllpassKernel pairKernel = nullptr, singleKernel = nullptr;
+
+        template <bool up>
+        void design (juce::dsp::FilterDesign<float>::IIRPolyphaseAllpassStructure& structure, size_t numChannels)
+        {
+            // The framework's split of its coefficient list: the direct path first, then the delayed path
+            // after its pure one-sample delay.
+            juce::Array<float> coefficients;
+            for (int i = 0; i < structure.directPath.size(); ++i)
+                coefficients.add (structure.directPath.getObjectPointer (i)->coefficients[0]);
+            for (int i = 1; i < structure.delayedPath.size(); ++i)
+                coefficients.add (structure.delayedPath.getObjectPointer (i)->coefficients[0]);
+
+            const int numStages = coefficients.size();
+            const int delayedStages = numStages / 2;
+            directStages = numStages - delayedStages;
+            jassert (directStages <= maxDirectStages);
+
+            alphas.assign ((size_t) (4 * directStages), 0.0f);
+            for (int j = 0; j < directStages; ++j)
+            {
+                const float direct = coefficients[j];
+                const float delayed = j < delayedStages ? coefficients[directStages + j] : 0.0f;
+                const float lanes[4] = { direct, delayed, direct, delayed };
+                std::copy (lanes, lanes + 4, alphas.begin() + 4 * j);
+            }
+
+            state.assign (numChannels * (size_t) (2 * directStages), 0.0f);
+            const bool lastDirectOnly = delayedStages < directStages;
+            pairKernel = allpassKernelFor<up, true> (directStages, lastDirectOnly);
+            singleKernel = allpassKernelFor<up, false> (directStages, lastDirectOnly);
+        }
+
+        float* stateOf (size_t channel) noexcept { return state.data() + channel * (size_t) (2 * directStages); }
+    };
+
+    IirStage (size_t numChans, float widthUp, float dBUp, float widthDown, float dBDown)
+        : Stage (numChans)
+    {
+        auto structureUp = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (widthUp, dBUp);
+        latency = phaseDelayAtDc (structureUp);
+        auto structureDown = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (widthDown, dBDown);
+        latency += phaseDelayAtDc (structureDown);
+
+        upCascade.design<true> (structureUp, numChannels);
+        downCascade.design<false> (structureDown, numChannels);
+        delayedOut.assign (numChannels, 0.0f);
+    }
+
+    float getLatencyInSamples() const noexcept override { return latency; }
+
+    void reset() noexcept override
+    {
+        Stage::reset();
+        std::fill (upCascade.state.begin(), upCascade.state.end(), 0.0f);
+        std::fill (downCascade.state.begin(), downCascade.state.end(), 0.0f);
+        std::fill (delayedOut.begin(), delayedOut.end(), 0.0f);
+    }
+
+    void processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept override
+    {
+        const size_t numChans = inputBlock.getNumChannels();
+        for (size_t ch = 0; ch < numChans; ch += 2)
+        {
+            const bool pair = ch + 1 < numChans;
+            const size_t hi = pair ? ch + 1 : ch;
+            AllpassLanes lanes { { inputBlock.getChannelPointer (ch), inputBlock.getChannelPointer (hi) },
+                                 { buffer.getWritePointer ((int) ch), buffer.getWritePointer ((int) hi) },
+                                 { upCascade.stateOf (ch), upCascade.stateOf (hi) },
+                                 { nullptr, nullptr },
+                                 inputBlock.getNumSamples() };
+            (pair ? upCascade.pairKernel : upCascade.singleKernel) (upCascade.alphas.data(), lanes);
+        }
+
+        snapToZero (upCascade.state);
+    }
+
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept override
+    {
+        const size_t numChans = outputBlock.getNumChannels();
+        for (size_t ch = 0; ch < numChans; ch += 2)
+        {
+            const bool pair = ch + 1 < numChans;
+            const size_t hi = pair ? ch + 1 : ch;
+            AllpassLanes lanes { { buffer.getReadPointer ((int) ch), buffer.getReadPointer ((int) hi) },
+                                 { outputBlock.getChannelPointer (ch), outputBlock.getChannelPointer (hi) },
+                                 { downCascade.stateOf (ch), downCascade.stateOf (hi) },
+                                 { &delayedOut[ch], &delayedOut[hi] },
+                                 outputBlock.getNumSamples() };
+            (pair ? downCascade.pairKernel : downCascade.singleKernel) (downCascade.alphas.data(), lanes);
+        }
+
+        snapToZero (downCascade.state);
+    }
+
+    Cascade upCascade, downCascade;
+    std::vector<float> delayedOut;
+    float latency = 0.0f;
+};
+} // namespace
+
+//==============================================================================
+Oversampler::Oversampler (size_t numChans, size_t numStages, FilterType type)
+    : numChannels (numChans)
+{
+    jassert (numChannels > 0 && numStages >= 1 && numStages <= 4);
+
+    // The framework's maximum-quality plan: the first stage's transitions half as wide, every later stage
+    // 10 dB less stop-band attenuation than the one before.
+    for (size_t n = 0; n < numStages; ++n)
+    {
+        const auto widthUp = 0.10f * (n == 0 ? 0.5f : 1.0f);
+        const auto widthDown = 0.12f * (n == 0 ? 0.5f : 1.0f);
+        const auto dBUp = -90.0f + 10.0f * (float) n;
+        const auto dBDown = -75.0f + 10.0f * (float) n;
+
+        if (type == juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR)
+            stages.push_back (std::make_unique<IirStage> (numChannels, widthUp, dBUp, widthDown, dBDown));
+        else
+            stages.push_back (std::make_unique<FirStage> (numChannels, widthUp, dBUp, widthDown, dBDown));
+    }
+
+    size_t order = 1;
+    for (auto& stage : stages)
+    {
+        order *= 2;
+        uncompensatedLatency += stage->getLatencyInSamples() / static_cast<float> (order);
+    }
+}
+
+Oversampler::~Oversampler() = default;
+
+void Oversampler::initProcessing (size_t maxSamplesBeforeOversampling)
+{
+    maxSamples = maxSamplesBeforeOversampling;
+    auto numSamples = maxSamplesBeforeOversampling;
+    for (auto& stage : stages)
+    {
+        stage->initProcessing (numSamples);
+        numSamples *= 2;
+    }
+
+    delay.lastIn.assign (numChannels, 0.0f);
+    delay.lastOut.assign (numChannels, 0.0f);
+
+    // The delay that brings the latency up to a whole sample, at least 0.618 samples so the Thiran allpass
+    // stays well behaved (the framework's rule).
+    const float latency = uncompensatedLatency;
+    fractionalDelay = 1.0f - (latency - std::floor (latency));
+    if (fractionalDelay == 1.0f)
+        fractionalDelay = 0.0f;
+    else if (fractionalDelay < 0.618f)
+        fractionalDelay += 1.0f;
+    delay.setDelay (fractionalDelay);
+
+    isReady = true;
+    reset();
+}
+
+void Oversampler::reset() noexcept
+{
+    if (isReady)
+        for (auto& stage : stages)
+            stage->reset();
+
+    std::fill (delay.lastIn.begin(), delay.lastIn.end(), 0.0f);
+    std::fill (delay.lastOut.begin(), delay.lastOut.end(), 0.0f);
+}
+
+juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept
+{
+    if (! isReady)
+        return {};
+    jassert (inputBlock.getNumChannels() <= numChannels && inputBlock.getNumSamples() <= maxSamples);
+
+    auto& first = *stages.front();
+    first.processSamplesUp (inputBlock);
+    auto block = first.getProcessedSamples (inputBlock.getNumSamples() * 2);
+
+    for (size_t i = 1; i < stages.size(); ++i)
+    {
+        stages[i]->processSamplesUp (block);
+        block = stages[i]->getProcessedSamples (block.getNumSamples() * 2);
+    }
+
+    return block;
+}
+
+void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept
+{
+    if (! isReady)
+        return;
+    jassert (outputBlock.getNumChannels() <= numChannels && outputBlock.getNumSamples() <= maxSamples);
+
+    auto numSamples = outputBlock.getNumSamples() << (stages.size() - 1);
+
+    for (size_t n = stages.size() - 1; n > 0; --n)
+    {
+        auto block = stages[n - 1]->getProcessedSamples (numSamples);
+        stages[n]->processSamplesDown (block);
+        numSamples /= 2;
+    }
+
+    stages.front()->processSamplesDown (outputBlock);
+
+    if (fractionalDelay > 0.0f)
+        delay.process (outputBlock);
+}
+
+void Oversampler::FractionalDelay::setDelay (float delayInSamples) noexcept
+{
+    // The delay line's own steps: whole and fractional part, then at least 0.618 samples of fraction.
+    const float delayTime = juce::jlimit (0.0f, 8.0f, delayInSamples);
+    auto whole = static_cast<int> (std::floor (delayTime));
+    auto fraction = delayTime - (float) whole;
+    if (fraction < 0.618f && whole >= 1)
+    {
+        fraction++;
+        whole--;
+    }
+    jassert (whole == 0);
+    alpha = (1 - fraction) / (1 + fraction);
+}
+
+// y[t] = x[t - 1] + alpha * (x[t] - y[t - 1]), in the delay line's order of operations.
+void Oversampler::FractionalDelay::process (juce::dsp::AudioBlock<float>& block) noexcept
+{
+    const size_t numChans = block.getNumChannels(), numSamples = block.getNumSamples();
+    jassert (numChans <= lastIn.size());
+    size_t ch = 0;
+    for (; ch + 1 < numChans; ch += 2)
+    {
+        float* a = block.getChannelPointer (ch);
+        float* b = block.getChannelPointer (ch + 1);
+        float inA = lastIn[ch], outA = lastOut[ch], inB = lastIn[ch + 1], outB = lastOut[ch + 1];
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float xA = a[i], xB = b[i];
+            outA = inA + alpha * (xA - outA);
+            outB = inB + alpha * (xB - outB);
+            inA = xA;
+            inB = xB;
+            a[i] = outA;
+            b[i] = outB;
+        }
+        lastIn[ch] = inA;
+        lastOut[ch] = outA;
+        lastIn[ch + 1] = inB;
+        lastOut[ch + 1] = outB;
+    }
+    for (; ch < numChans; ++ch)
+    {
+        float* a = block.getChannelPointer (ch);
+        float in = lastIn[ch], out = lastOut[ch];
+        for (size_t i = 0; i < numSamples; ++i)
+        {
+            const float x = a[i];
+            out = in + alpha * (x - out);
+            in = x;
+            a[i] = out;
+        }
+        lastIn[ch] = in;
+        lastOut[ch] = out;
+    }
+}
+}

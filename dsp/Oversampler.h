@@ -1,0 +1,59 @@
+#pragma once
+#include <juce_dsp/juce_dsp.h>
+#include <memory>
+#include <vector>
+
+// Half-band oversampling at maximum quality with whole-sample latency, giving the framework's
+// juce::dsp::Oversampling<float> output bit for bit: the same filter designs, the same sums in the same order,
+// the same state snapping and the same fractional delay line. It differs only in speed. The equiripple FIR
+// keeps a linear history and computes four consecutive outputs at once instead of shifting its state every
+// sample; the polyphase IIR runs two channels and both allpass paths together in four lanes.
+//
+// Blocks may hold fewer channels than the object was made for: as in the framework, only the first stage
+// then sees fewer channels, the later stages always run every channel of their buffers.
+namespace kbass
+{
+class Oversampler
+{
+public:
+    using FilterType = juce::dsp::Oversampling<float>::FilterType;
+
+    // numStages 1..4 gives 2X..16X.
+    Oversampler (size_t numChannels, size_t numStages, FilterType type);
+    ~Oversampler();
+
+    // Sizes every buffer for blocks of up to maxSamplesBeforeOversampling samples and resets (allocates).
+    void initProcessing (size_t maxSamplesBeforeOversampling);
+    void reset() noexcept;
+
+    float getLatencyInSamples() const noexcept { return uncompensatedLatency + fractionalDelay; }
+    size_t getOversamplingFactor() const noexcept { return (size_t) 1 << stages.size(); }
+
+    // The oversampled block lives in this object's last stage; process it in place, then call processSamplesDown.
+    juce::dsp::AudioBlock<float> processSamplesUp (const juce::dsp::AudioBlock<const float>& inputBlock) noexcept;
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept;
+
+    struct Stage;
+
+private:
+    // The framework's first-order Thiran delay line (juce::dsp::DelayLine<float, Thiran> of 8 samples) for the
+    // delays the latency rule gives, all under two samples, where it is one allpass per channel; two
+    // channels run side by side.
+    struct FractionalDelay
+    {
+        float alpha = 0.0f;
+        std::vector<float> lastIn, lastOut;
+
+        void setDelay (float delayInSamples) noexcept;
+        void process (juce::dsp::AudioBlock<float>& block) noexcept;
+    };
+
+    size_t numChannels, maxSamples = 0;
+    std::vector<std::unique_ptr<Stage>> stages;
+    float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f;
+    FractionalDelay delay;
+    bool isReady = false;
+
+    JUCE_DECLARE_NON_COPYABLE (Oversampler)
+};
+}
