@@ -105,9 +105,10 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
 
     // In sub-blocks: the smoothed mix and drive; the high-pass, the curve over the whole sub-block (the tanh
     // curves through the array math), DC blocker and colouring filters; then, sample by sample, the level
-    // matching that follows both channels and the blend. Filter and blocker states are per channel, so running
-    // the filters a pass at a time changes no sample.
-    float m[subBlock], dr[subBlock], wet[2][subBlock];
+    // matching and the blend. Filter and blocker states are per channel, so running the filters a pass at a
+    // time changes no sample. The level followers ride in the filter passes, whose own recursions they wait
+    // beside; what is left for the last pass is the make-up's recursion alone.
+    float m[subBlock], dr[subBlock], wet[2][subBlock], inPs[subBlock], outPs[subBlock], target[subBlock];
     for (int start = 0; start < numSamples; start += subBlock)
     {
         const int n = juce::jmin (subBlock, numSamples - start);
@@ -125,19 +126,27 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
             std::fill (dr, dr + n, driveFactor.getNextValue());
         }
 
+        // The followers in locals: stores through the channel pointers could otherwise alias them.
+        float inP = inPower, outP = outPower, mk = makeup;
         if (numChannels > 0)
         {
-            // Both channels in the lanes of one vector; a mono block runs channel 0 in both lanes.
+            // Both channels in the lanes of one vector; a mono block runs channel 0 in both lanes and leaves
+            // the second lane out of the levels.
+            const bool stereo = numChannels > 1;
             const float* x0 = channel[0] + start;
-            const float* x1 = (numChannels > 1 ? channel[1] : channel[0]) + start;
+            const float* x1 = (stereo ? channel[1] : channel[0]) + start;
             lanes::SvfPair hp (highPass), bl (bell), lp1 (lowPass1), lp2 (lowPass2);
             lanes::DcPair dc (dcBlocker);
 
             for (int i = 0; i < n; ++i)
             {
-                const auto v = lanes::splat (dr[i]) * hp.process (lanes::pair (x0[i], x1[i]));
+                const float a = x0[i], b = x1[i];
+                const auto v = lanes::splat (dr[i]) * hp.process (lanes::pair (a, b));
                 wet[0][i] = v[0];
                 wet[1][i] = v[1];
+                const float in = stereo ? a * a + b * b : a * a;
+                inP = in + coef * (inP - in);
+                inPs[i] = inP;
             }
             for (int ch = 0; ch < numChannels; ++ch)
                 ampCurve (row.curve, wet[ch], n);
@@ -146,6 +155,9 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
                 const auto v = lp2.process (lp1.process (bl.process (dc.process (lanes::pair (wet[0][i], wet[1][i])))));
                 wet[0][i] = v[0];
                 wet[1][i] = v[1];
+                const float out = stereo ? v[0] * v[0] + v[1] * v[1] : v[0] * v[0];
+                outP = out + coef * (outP - out);
+                outPs[i] = outP;
             }
 
             hp.store (highPass, numChannels);
@@ -154,24 +166,21 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
             lp2.store (lowPass2, numChannels);
             dc.store (dcBlocker, numChannels);
         }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                inPs[i] = inP = coef * inP;
+                outPs[i] = outP = coef * outP;
+            }
+        }
 
-        // The followers in locals: stores through the channel pointers could otherwise alias them.
-        float inP = inPower, outP = outPower, mk = makeup;
+        for (int i = 0; i < n; ++i)
+            target[i] = juce::jlimit (0.02f, 8.0f, std::sqrt ((inPs[i] + 1.0e-9f) / (outPs[i] + 1.0e-9f)));
+
         for (int i = 0; i < n; ++i)
         {
-            float in = 0.0f, out = 0.0f;
-            for (int ch = 0; ch < numChannels; ++ch)
-            {
-                const float x = channel[ch][start + i];
-                in += x * x;
-                out += wet[ch][i] * wet[ch][i];
-            }
-
-            inP = in + coef * (inP - in);
-            outP = out + coef * (outP - out);
-            const float target = juce::jlimit (0.02f, 8.0f, std::sqrt ((inP + 1.0e-9f) / (outP + 1.0e-9f)));
-            mk = target + 0.999f * (mk - target);
-
+            mk = target[i] + 0.999f * (mk - target[i]);
             for (int ch = 0; ch < numChannels; ++ch)
             {
                 float& x = channel[ch][start + i];
