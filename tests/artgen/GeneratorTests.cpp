@@ -1,27 +1,16 @@
 // The generator itself: the same bytes on every run, and a clear failure for a design that is inconsistent.
 
 #include "ArtLayout.h"
+#include "tests/common/ChildRun.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-struct Run
+kelvotest::ChildRun generate (const juce::File& design, const juce::File& out)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run generate (const juce::File& design, const juce::File& out)
-{
-    juce::ChildProcess p;
-    Run r;
-    if (! p.start (juce::StringArray { KELVO_ARTGEN, design.getFullPathName(), out.getFullPathName() }))
-        return r;
-    r.output = p.readAllProcessOutput();
-    p.waitForProcessToFinish (120000);
-    r.exitCode = (int) p.getExitCode();
-    return r;
+    return kelvotest::runChild ({ KELVO_ARTGEN, design.getFullPathName(), out.getFullPathName() },
+                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 120000);
 }
 
 juce::Array<juce::File> filesUnder (const juce::File& dir)

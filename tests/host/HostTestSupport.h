@@ -1,6 +1,7 @@
 #pragma once
 // What the host integration tests of every plug-in share: running kelvo-host and reading what it reports.
 #include "HostTestPaths.h"
+#include "tests/common/ChildRun.h"
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_dsp/juce_dsp.h>
 #include <gtest/gtest.h>
@@ -8,24 +9,13 @@
 
 namespace kelvotest::hosting
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
+using Run = kelvotest::ChildRun;
 
 // Runs kelvo-host with the arguments and returns its exit code and standard output (or standard error).
 inline Run host (juce::StringArray args, bool wantErrors = false)
 {
     args.insert (0, KELVO_HOST_EXE);
-    juce::ChildProcess process;
-    Run run;
-    if (! process.start (args, wantErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut))
-        return run;
-    run.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (240000);
-    run.exitCode = (int) process.getExitCode();
-    return run;
+    return kelvotest::runChild (args, wantErrors ? juce::ChildProcess::wantStdErr : juce::ChildProcess::wantStdOut);
 }
 
 inline juce::var hostJson (const juce::StringArray& args)

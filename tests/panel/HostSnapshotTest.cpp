@@ -1,6 +1,7 @@
 // kelvo-host's snapshot command on the built bundles: it opens each bundle's own editor in a window and
 // writes what the window shows.
 #include "HostPaths.h"
+#include "tests/common/ChildRun.h"
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,22 +14,9 @@ namespace
 const auto vst3Bundle = juce::File (KELVO_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
 const auto lv2Bundle = juce::File (KELVO_LV2_BINARY).getParentDirectory();
 
-struct HostRun
+kelvotest::ChildRun runHost (const juce::StringArray& command)
 {
-    int exitCode = -1;
-    juce::String output;
-};
-
-HostRun runHost (juce::StringArray command)
-{
-    juce::ChildProcess child;
-    HostRun run;
-    if (! child.start (command))
-        return run;
-    run.output = child.readAllProcessOutput();
-    child.waitForProcessToFinish (60000);
-    run.exitCode = (int) child.getExitCode();
-    return run;
+    return kelvotest::runChild (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr, 60000);
 }
 
 // Distinct colours on a coarse grid: a blank or single-colour window has a handful, the panel hundreds.
