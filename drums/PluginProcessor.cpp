@@ -15,7 +15,7 @@ enum ParamIndex
 }
 
 KelvoDrumsProcessor::KelvoDrumsProcessor()
-    : apvts (*this, nullptr, "KelvoDrums", kelvo::createLayout())
+    : TreeStripProcessor ("KelvoDrums", kelvo::createLayout())
 {
     for (int i = 0; i < kelvo::numParameters; ++i)
         params[i] = apvts.getRawParameterValue (kelvo::parameterIds[i]);

@@ -10,7 +10,7 @@
 // The KELVO DRUMS processor: phase, cuts, mid bell, Tail, Tame and compressor at the host rate, then drive and
 // soft clip oversampled, a hard clip and the output gain. Choosing a drum type loads its starting point into the
 // parameters; the host sees one unnamed program. Meters are published as atomics for the panel.
-class KelvoDrumsProcessor : public kbass::StripProcessor
+class KelvoDrumsProcessor : public kbass::TreeStripProcessor
 {
 public:
     KelvoDrumsProcessor();
@@ -31,8 +31,6 @@ public:
     // Sets `drum` and its starting point (index clamped to 0..7), each parameter as a host gesture of its own.
     void loadDrumPreset (int index);
     void updateOversampling (int index);
-
-    juce::AudioProcessorValueTreeState apvts;
 
     // Linear peaks, then gain reductions in dB (never negative). Raised by the render thread, taken by the panel.
     std::atomic<float> inputPeak { 0.0f }, outputPeakLeft { 0.0f }, outputPeakRight { 0.0f }, compReduction { 0.0f },

@@ -1,4 +1,6 @@
 #include "State.h"
+#include <utility>
+#include <vector>
 
 namespace kbass
 {
@@ -34,21 +36,26 @@ bool readState (juce::AudioProcessorValueTreeState& apvts, const void* data, int
     if (preset != nullptr)
         *preset = tree.getProperty ("preset", 0);
 
-    apvts.replaceState (tree);
-
-    // The framework skips a parameter whose value in its own units is unchanged, which leaves an
-    // in-between normalised value a host set (0.5 on a switch) in place.
+    // Read while the tree is still this function's own: once the state holds it, the message thread's write-back
+    // may change it at any moment.
+    std::vector<std::pair<juce::RangedAudioParameter*, float>> targets;
     for (auto* p : apvts.processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (p);
         if (ranged == nullptr)
             continue;
         const auto child = tree.getChildWithProperty ("id", ranged->getParameterID());
-        const float target = child.hasProperty ("value") ? ranged->convertTo0to1 ((float) (double) child.getProperty ("value"))
-                                                         : ranged->getDefaultValue();
+        targets.emplace_back (ranged, child.hasProperty ("value") ? ranged->convertTo0to1 ((float) (double) child.getProperty ("value"))
+                                                                  : ranged->getDefaultValue());
+    }
+
+    apvts.replaceState (tree);
+
+    // The framework skips a parameter whose value in its own units is unchanged, which leaves an
+    // in-between normalised value a host set (0.5 on a switch) in place.
+    for (auto& [ranged, target] : targets)
         if (ranged->getValue() != target)
             ranged->setValueNotifyingHost (target);
-    }
     return true;
 }
 

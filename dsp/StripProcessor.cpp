@@ -2,10 +2,23 @@
 
 namespace kbass
 {
+TreeStripProcessor::TreeStripProcessor (const juce::Identifier& rootTag, juce::AudioProcessorValueTreeState::ParameterLayout layout)
+    : treeHold (MessageThreadHold::HoldingNow {}), apvts (*this, nullptr, rootTag, std::move (layout))
+{
+    treeHold.release();
+}
+
+// The tree is deleted after this body and the hold after the tree: the message thread waits from here until the
+// tree is gone.
+TreeStripProcessor::~TreeStripProcessor()
+{
+    treeHold.hold();
+}
+
 PresetStripProcessor::PresetStripProcessor (const juce::Identifier& rootTag,
                                             juce::AudioProcessorValueTreeState::ParameterLayout layout,
                                             int numberOfPresets)
-    : apvts (*this, nullptr, rootTag, std::move (layout)), numPresets (numberOfPresets)
+    : TreeStripProcessor (rootTag, std::move (layout)), numPresets (numberOfPresets)
 {
 }
 

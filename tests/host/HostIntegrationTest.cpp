@@ -337,6 +337,26 @@ TEST_P (HostTest, BadInputGivesOneLineErrorAndWritesNothing)
     EXPECT_TRUE (out.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*never*").isEmpty());
 }
 
+// A host that opens and closes sessions makes and deletes instances on its own thread while the plug-in's
+// message thread runs the parameter trees' write-back; an instance deleted in the middle of it crashed the host
+// now and then (about one in three hundred in LV2). Every plug-in in both formats, each instance closed around
+// its tree's first write-back.
+TEST (HostCycle, InstancesOpenedAndClosedOneAfterAnotherNeverCrashTheHost)
+{
+    const char* const binaries[] = { KELVO_BASS_LV2_BINARY, KELVO_VOCALS_LV2_BINARY, KELVO_GUITAR_LV2_BINARY,
+                                     KELVO_DRUMS_LV2_BINARY, KELVO_BASS_VST3_BINARY, KELVO_VOCALS_VST3_BINARY,
+                                     KELVO_GUITAR_VST3_BINARY, KELVO_DRUMS_VST3_BINARY };
+    for (const char* binary : binaries)
+    {
+        const juce::String path (binary);
+        const auto bundle = path.contains (".vst3/") ? vst3BundleOf (binary) : lv2BundleOf (binary);
+        SCOPED_TRACE (bundle.toStdString());
+        const auto run = host ({ "cycle", bundle, "--seconds", path.contains (".vst3/") ? "1" : "5" });
+        EXPECT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("instances created, played and closed")) << run.output;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (Formats, HostTest, ::testing::ValuesIn (formats),
                           [] (const auto& test) { return std::string (test.param.name); });
 }

@@ -21,6 +21,7 @@ int runBench (const juce::StringArray& words);
 int runCompare (const juce::StringArray& words);
 int runState (const juce::StringArray& words);
 int runSnapshot (const juce::StringArray& words);
+int runCycle (const juce::StringArray& words);
 
 // Prints a JSON value on standard output (the --json form every command offers).
 void printJson (const juce::var& value);

@@ -55,6 +55,13 @@ const Command commands[] = {
       "Opens the plug-in's editor in a window (W pixels wide, height at the editor's own proportions) and\n"
       "writes what it shows as a PNG. Without an X display it runs itself on a private Xvfb server.",
       runSnapshot },
+    { "cycle", "cycle BUNDLE [--count N | --seconds S] [--seed N] [--json]",
+      "Opens, prepares, plays and closes instances one after another, as a host opening and closing sessions\n"
+      "does, for --count instances or --seconds (default 5), while one more instance stays open. Each lives\n"
+      "100 to 104 ms (when a JUCE plug-in's parameter tree first writes back on its own message thread) with\n"
+      "every parameter moving on every 64-sample block. Prints how many instances ran; a plug-in that\n"
+      "cannot be closed safely while its own threads work crashes the program.",
+      runCycle },
 };
 
 void printHelp()
