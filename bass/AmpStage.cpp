@@ -175,10 +175,18 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
             }
         }
 
-        for (int i = 0; i < n; ++i)
+        // Four at a time: the lanes divide and take square roots exactly as the scalar code does.
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const auto eps = lanes::splat (1.0e-9f);
+            const auto ratio = (lanes::load4 (inPs + i) + eps) / (lanes::load4 (outPs + i) + eps);
+            lanes::store4 (target + i, lanes::limit (lanes::splat (0.02f), lanes::splat (8.0f), lanes::sqrt (ratio)));
+        }
+        for (; i < n; ++i)
             target[i] = juce::jlimit (0.02f, 8.0f, std::sqrt ((inPs[i] + 1.0e-9f) / (outPs[i] + 1.0e-9f)));
 
-        for (int i = 0; i < n; ++i)
+        for (i = 0; i < n; ++i)
         {
             mk = target[i] + 0.999f * (mk - target[i]);
             for (int ch = 0; ch < numChannels; ++ch)

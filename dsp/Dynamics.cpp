@@ -67,7 +67,7 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
         {
             const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (20.0f * gains[i] - threshold));
             follow (reductionDb, target, redAttack, redRelease);
-            meterDb = std::fmax (meterDb, reductionDb);
+            meterDb = reductionDb > meterDb ? reductionDb : meterDb; // never NaN: std::fmax without the library call
             gains[i] = -reductionDb / 20.0f;
         }
 

@@ -2,6 +2,10 @@
 #include "DcBlocker.h"
 #include "Svf.h"
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // Two channels of one recursive filter side by side in the lanes of one vector. A filter's recursion is serial
 // in time and costs its latency, not its arithmetic, so computing a channel pair together halves that cost.
@@ -28,6 +32,35 @@ struct Pair
 inline Pair splat (float v) noexcept { return Pair { v, v, v, v }; }
 inline Pair pair (float left, float right) noexcept { return Pair { left, right, 0.0f, 0.0f }; }
 
+// Four consecutive samples of one array in the four lanes, and back.
+inline Pair load4 (const float* p) noexcept
+{
+    Pair v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void store4 (float* p, Pair v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+// The correctly rounded square root of each lane, as std::sqrt gives it.
+inline Pair sqrt (Pair x) noexcept
+{
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    __m128 v;
+    std::memcpy (&v, &x, sizeof v);
+    v = _mm_sqrt_ps (v);
+    std::memcpy (&x, &v, sizeof v);
+    return x;
+#else
+    float v[4];
+    std::memcpy (v, &x, sizeof v);
+    for (auto& f : v)
+        f = std::sqrt (f);
+    std::memcpy (&x, v, sizeof v);
+    return x;
+#endif
+}
+
 #if defined(__GNUC__) || defined(__clang__)
 typedef int Mask __attribute__ ((vector_size (16)));
 
@@ -37,6 +70,9 @@ inline Pair abs (Pair x) noexcept { return (Pair) ((Mask) x & ~(Mask) splat (-0.
 // a where a lane's condition holds, b elsewhere.
 inline Pair select (Mask condition, Pair a, Pair b) noexcept { return (Pair) ((condition & (Mask) a) | (~condition & (Mask) b)); }
 
+// juce::jlimit in each lane: low below low, high above high, anything else (NaN too) as it is.
+inline Pair limit (Pair low, Pair high, Pair x) noexcept { return select (x < low, low, select (high < x, high, x)); }
+
 // The one-pole follower of Dsp.h in each lane: the attack coefficient where v is above y.
 inline void follow (Pair& y, Pair v, Pair attack, Pair release) noexcept
 {
@@ -45,6 +81,13 @@ inline void follow (Pair& y, Pair v, Pair attack, Pair release) noexcept
 }
 #else
 inline Pair abs (Pair x) noexcept { return { { std::abs (x.v[0]), std::abs (x.v[1]), std::abs (x.v[2]), std::abs (x.v[3]) } }; }
+
+inline Pair limit (Pair low, Pair high, Pair x) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        x.v[i] = x.v[i] < low.v[i] ? low.v[i] : (high.v[i] < x.v[i] ? high.v[i] : x.v[i]);
+    return x;
+}
 
 inline void follow (Pair& y, Pair v, Pair attack, Pair release) noexcept
 {
