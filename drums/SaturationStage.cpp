@@ -145,7 +145,9 @@ OutputStage::Peaks OutputStage::applyGain (const juce::dsp::AudioBlock<float>& b
             float& x = block.getChannelPointer (ch)[i];
             x *= g;
             float& peak = peaks[ch == 0 ? 0 : 1];
-            peak = std::fmax (peak, std::abs (x));
+            // std::fmax (peak, |x|) without the library call: the peak is never NaN, and a NaN |x| keeps it.
+            const float a = std::abs (x);
+            peak = a > peak ? a : peak;
         }
     }
     return { peaks[0], numChannels > 1 ? peaks[1] : peaks[0] };

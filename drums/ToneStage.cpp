@@ -187,7 +187,11 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
                 slowEnvelope[ch] = slow;
                 raise (gains, tailExponent, len);
                 for (int i = 0; i < len; ++i)
-                    x[i] = (x[i] - band[i]) + std::fmax (gains[i], tailFloor) * band[i];
+                {
+                    // std::fmax (gain, floor) without the library call; a NaN gain gives the floor as it does.
+                    const float g = gains[i] > tailFloor ? gains[i] : tailFloor;
+                    x[i] = (x[i] - band[i]) + g * band[i];
+                }
             }
         }
 

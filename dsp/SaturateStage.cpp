@@ -27,10 +27,16 @@ float SaturateStage::curve (float x, float t, float v, int mode) noexcept
     }
 }
 
+namespace
+{
+// std::fmin (x, 1.0f) for any x, NaN (which gives 1) included, without the library call.
+inline float atMostOne (float x) noexcept { return x < 1.0f ? x : 1.0f; }
+}
+
 float SaturateStage::inflate (float x, float s) noexcept
 {
-    const float q = std::fmin (std::abs (x), 1.0f);
-    const float r = std::fmin (q * (1.0f + 1.5f * (1.2f * s) * ((1.0f - q) * (1.0f - q))), 1.0f);
+    const float q = atMostOne (std::abs (x));
+    const float r = atMostOne (q * (1.0f + 1.5f * (1.2f * s) * ((1.0f - q) * (1.0f - q))));
     const float y = std::copysign (r, x);
     return std::abs (x) > 1.0f ? y + (x - std::copysign (1.0f, x)) : y;
 }
@@ -62,7 +68,7 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
                 s[i] = amount.getNextValue();
                 t[i] = 1.0f + values.drive * s[i];
                 v[i] = 1.0f / std::sqrt (t[i]);
-                u[i] = std::fmin (8.0f * s[i], 1.0f);
+                u[i] = atMostOne (8.0f * s[i]);
             }
         }
         else
@@ -70,7 +76,7 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
             const float s0 = amount.getNextValue();
             const float t0 = 1.0f + values.drive * s0;
             const float v0 = 1.0f / std::sqrt (t0);
-            const float u0 = std::fmin (8.0f * s0, 1.0f);
+            const float u0 = atMostOne (8.0f * s0);
             std::fill (s, s + n, s0);
             std::fill (t, t + n, t0);
             std::fill (v, v + n, v0);
