@@ -58,9 +58,9 @@ const Command commands[] = {
     { "cycle", "cycle BUNDLE [--count N | --seconds S] [--seed N] [--json]",
       "Opens, prepares, plays and closes instances one after another, as a host opening and closing sessions\n"
       "does, for --count instances or --seconds (default 5), while one more instance stays open. Each lives\n"
-      "100 to 104 ms (when a JUCE plug-in's parameter tree first writes back on its own message thread) with\n"
-      "every parameter moving on every 64-sample block. Prints how many instances ran; a plug-in that\n"
-      "cannot be closed safely while its own threads work crashes the program.",
+      "99.5 to 103.5 ms (around when a JUCE plug-in's parameter tree first writes back on its own message\n"
+      "thread) with every parameter moving on every 64-sample block. Prints how many instances ran; a\n"
+      "plug-in that cannot be closed safely while its own threads work crashes the program.",
       runCycle },
 };
 
