@@ -10,7 +10,6 @@ void SaturationStage::rerate (double rate) noexcept
     kbass::resetSmoother (driveAmount, rate);
     kbass::resetSmoother (clipAmount, rate);
     dcBlocker.prepare (rate);
-    clipDcBlocker.prepare (rate);
     firstBlock = true;
 }
 
@@ -57,7 +56,7 @@ float SaturationStage::process (juce::dsp::AudioBlock<float>& block, float drive
     };
     const auto finish = [&] (float x, size_t ch)
     {
-        return kbass::isOn (q) ? clipDcBlocker.process (softClip (clipGain * x, reductionDb), (int) ch) : x;
+        return kbass::isOn (q) ? softClip (clipGain * x, reductionDb) : x;
     };
 
     for (size_t start = 0; start < numSamples; start += subBlock)

@@ -5,8 +5,8 @@
 
 // The drums' drive and clip, run inside the oversampler bank. DRIVE (0..1) is an asymmetric tanh with its own wet
 // share; CLIP (0..1) raises the signal by up to 18 dB into a soft clipper that bends from the knee K towards the
-// ceiling 0.966. The drive's wet path is DC-blocked (its curve is asymmetric), and so is the soft clip's output:
-// a symmetric clipper still makes DC from a waveform with unequal peaks.
+// ceiling 0.966. The drive's wet path is DC-blocked (its biased curve makes DC); the soft clip is left alone: it is
+// the identity up to the knee and holds a full-scale input at the ceiling, which a high-pass after it would break.
 namespace kelvo
 {
 struct SaturationStage
@@ -19,11 +19,10 @@ struct SaturationStage
     kbass::LinearSmoother driveAmount { 0.0f };
     kbass::LinearSmoother clipAmount { 0.0f };
     bool firstBlock = true;
-    kbass::DcBlocker dcBlocker;      // on the drive's wet value, on samples where the drive runs
-    kbass::DcBlocker clipDcBlocker;  // on the soft clip's output, on samples where the clip runs
+    kbass::DcBlocker dcBlocker; // on the drive's wet value, on samples where the drive runs
 
     // At the rate the stage runs at (the oversampled rate): 30 ms ramps, the smoothers at rest on their targets,
-    // the DC blockers cleared.
+    // the DC blocker cleared.
     void rerate (double rate) noexcept;
 
     // In place on every channel of the block; returns the largest soft-clip reduction in dB (0 if none).

@@ -460,6 +460,33 @@ TEST (DrumsSaturation, DriveAndClipOfOneSample)
     }
 }
 
+// Held inputs at CLIP 100 % (x 7.943): what the clip leaves alone stays exactly as the clip gain makes it, and a
+// full-scale input sits on the ceiling from its first sample for as long as it lasts, on either sign.
+TEST (DrumsSaturation, HeldInputsKeepTheirClippedValue)
+{
+    struct Case { const char* what; float x, y; };
+    const Case cases[] = {
+        { "steady 0.05, under the knee", 0.05f, 0.05f * 7.943282f },
+        { "exactly the knee after the gain", 0.67620003f / 7.943282f, 0.67620003f },
+        { "full scale", 1.0f, 0.966f },
+        { "negative full scale", -1.0f, -0.966f },
+    };
+    constexpr int seconds = 1, rate = 48000;
+    for (const auto& c : cases)
+    {
+        kelvo::SaturationStage stage;
+        stage.rerate (rate);
+        juce::AudioBuffer<float> b (2, seconds * rate);
+        for (int ch = 0; ch < 2; ++ch)
+            juce::FloatVectorOperations::fill (b.getWritePointer (ch), c.x, b.getNumSamples());
+        juce::dsp::AudioBlock<float> block (b);
+        stage.process (block, 0.0f, 1.0f);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i : { 0, 1, 1000, 4800, seconds * rate - 1 })
+                EXPECT_NEAR (b.getSample (ch, i), c.y, 2.0e-6f) << c.what << ", channel " << ch << ", sample " << i;
+    }
+}
+
 TEST (DrumsSaturation, SoftClipIsTheIdentityUpToTheKneeAndSymmetric)
 {
     struct Case { float y, out, reductionDb; };
@@ -477,15 +504,15 @@ TEST (DrumsSaturation, SoftClipIsTheIdentityUpToTheKneeAndSymmetric)
     EXPECT_EQ (kelvo::SaturationStage::ceiling, 0.966f);
 }
 
-// The drive curve is asymmetric, so its wet path is DC-blocked; the soft clip is symmetric but makes DC from a
-// waveform with unequal peaks, so its output is DC-blocked too: a DC-free tone comes out DC-free.
-TEST (DrumsSaturation, DrivenOrClippedToneStaysFreeOfDc)
+// The drive curve is biased, so its wet path is DC-blocked: a DC-free tone comes out DC-free, also with the clip
+// after it on a symmetric waveform.
+TEST (DrumsSaturation, DrivenToneStaysFreeOfDc)
 {
     struct Case { const char* what; float drive, clip, fundamental, secondHarmonic; };
     const Case cases[] = {
         { "drive 1 on a sine", 1.0f, 0.0f, 0.5f, 0.0f },
-        { "clip 1 on unequal peaks", 0.0f, 1.0f, 0.3f, 0.15f },
-        { "drive and clip", 0.5f, 0.5f, 0.3f, 0.15f },
+        { "drive 1 on unequal peaks", 1.0f, 0.0f, 0.3f, 0.15f },
+        { "drive 0.1 on a sine, partly wet", 0.1f, 0.0f, 0.5f, 0.0f },
     };
     const double rate = 48000.0;
     for (const auto& c : cases)
@@ -511,39 +538,6 @@ TEST (DrumsSaturation, DrivenOrClippedToneStaysFreeOfDc)
             EXPECT_LT (std::abs (mean), 1.0e-3) << c.what << ", channel " << ch;
         }
     }
-}
-
-// The clip's blocker runs only on samples where the clip is on: once the clip has ramped off, samples pass
-// untouched and its state is held; a re-rating clears it.
-TEST (DrumsSaturation, ClipBlockerHeldWhileOffAndClearedOnRerating)
-{
-    auto constant = [] (int samples, float value) {
-        juce::AudioBuffer<float> b (1, samples);
-        for (int i = 0; i < samples; ++i)
-            b.setSample (0, i, value);
-        return b;
-    };
-    kelvo::SaturationStage stage;
-    stage.rerate (48000.0);
-    auto on = constant (4800, 0.3f);
-    juce::dsp::AudioBlock<float> onBlock (on);
-    stage.process (onBlock, 0.0f, 1.0f);
-    auto rampDown = constant (4800, 0.3f);  // longer than the 30 ms ramp
-    juce::dsp::AudioBlock<float> rampBlock (rampDown);
-    stage.process (rampBlock, 0.0f, 0.0f);
-    const float x1 = stage.clipDcBlocker.x1[0], y1 = stage.clipDcBlocker.y1[0];
-    EXPECT_NE (y1, 0.0f);
-
-    auto off = constant (256, 0.25f);
-    juce::dsp::AudioBlock<float> offBlock (off);
-    stage.process (offBlock, 0.0f, 0.0f);
-    EXPECT_EQ (stage.clipDcBlocker.x1[0], x1);
-    EXPECT_EQ (stage.clipDcBlocker.y1[0], y1);
-    EXPECT_EQ (off.getSample (0, 255), 0.25f);
-
-    stage.rerate (96000.0);
-    EXPECT_EQ (stage.clipDcBlocker.x1[0], 0.0f);
-    EXPECT_EQ (stage.clipDcBlocker.y1[0], 0.0f);
 }
 
 TEST (DrumsSaturation, RampsLastThirtyMillisecondsAtTheStagesRate)
