@@ -90,6 +90,9 @@ struct GrooveCase
     bool filtersOnly = false;   // Tail, Tame, comp, drive and clip at 0
 };
 
+// Every drum's starting point at 1X and 4X, then other factors, rates, mono and hot inputs. The difference is taken
+// relative to the model's own output, so a starting point that comes out quiet (SN BTM at -3 dB) is held as
+// tightly as a loud one.
 TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
 {
     std::vector<GrooveCase> cases;
@@ -137,10 +140,13 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
         kelvoref::setPlainValues (*processor, settings);
         kelvoref::DrumsModel model;
         model.setParameters (settings);
-        const double db = kelvoref::differenceRmsDb (*processor, model, settings, grooves[key], c.rate, 512);
-        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s input %+3.0f dB%s: difference %.1f dB\n",
+        const auto run = kelvoref::compare (*processor, model, settings, grooves[key], c.rate, 512);
+        const double db = run.relativeDb();
+        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s input %+3.0f dB%s: difference %.1f dBFS, %.1f dB below "
+                     "the signal\n",
                      program.name.c_str(), 1 << (int) c.oversampling, (int) c.phase, c.rate,
-                     c.mono ? "mono  " : "stereo", c.inputGainDb, c.filtersOnly ? ", filters only" : "", db);
+                     c.mono ? "mono  " : "stereo", c.inputGainDb, c.filtersOnly ? ", filters only" : "",
+                     run.differenceDb, -db);
         EXPECT_LT (db, c.filtersOnly ? -140.0 : -100.0) << program.name << " " << (1 << (int) c.oversampling) << "X phase " << c.phase
                                << " at " << c.rate << (c.mono ? " mono" : " stereo") << " input "
                                << c.inputGainDb << " dB" << (c.filtersOnly ? ", filters only" : "");
@@ -188,7 +194,7 @@ TEST_F (DrumsReference, MovesDuringTheGrooveMatchTheModel)
 
         juce::AudioBuffer<float> host (channels, layout.blockSize), ours (channels, layout.blockSize);
         juce::MidiBuffer midi;
-        double sum = 0.0;
+        double sum = 0.0, level = 0.0;
         int latencyMismatches = 0;
         auto move = moves.begin() + 1;
         for (int start = 0; start < groove.getNumSamples(); start += layout.blockSize)
@@ -218,12 +224,15 @@ TEST_F (DrumsReference, MovesDuringTheGrooveMatchTheModel)
             latencyMismatches += processor->getLatencySamples() != model.latencySamples() ? 1 : 0;
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < n; ++i)
+                {
                     sum += juce::square ((double) host.getSample (ch, i) - (double) ours.getSample (ch, i));
+                    level += juce::square ((double) ours.getSample (ch, i));
+                }
         }
-        const double rms = std::sqrt (sum / (groove.getNumSamples() * channels));
-        const double db = rms > 0.0 ? 20.0 * std::log10 (rms) : -400.0;
-        std::printf ("drums moves during the groove, blocks of %d prepared for %d: difference %.1f dB\n",
-                     layout.blockSize, layout.preparedSize, db);
+        const double db = sum > 0.0 ? 10.0 * std::log10 (sum / level) : -400.0;
+        std::printf ("drums moves during the groove, blocks of %d prepared for %d: difference %.1f dB below the "
+                     "signal\n",
+                     layout.blockSize, layout.preparedSize, -db);
         EXPECT_LT (db, -100.0) << "blocks of " << layout.blockSize << " prepared for " << layout.preparedSize;
         EXPECT_EQ (latencyMismatches, 0) << "blocks of " << layout.blockSize;
         EXPECT_EQ (move, moves.end()) << "the groove ended before every move was made";
