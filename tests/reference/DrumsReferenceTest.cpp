@@ -1,12 +1,10 @@
-#include "Compare.h"
 #include "DrumsModel.h"
+#include "ReferenceChecks.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <tuple>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -257,5 +255,56 @@ TEST_F (DrumsReference, ReportedLatencyIsTheModels)
             EXPECT_EQ (processor->getLatencySamples(), model.latencySamples())
                 << (1 << (int) oversampling) << "X at " << rate;
         }
+}
+
+// The model alone on the drive's and the clip's worked cases, at 1X with the tone stage neutral: the model itself
+// is held to the figures, down to what the comparison with the plug-in is too coarse to see (a ceiling one float
+// step low, from a knee of 0.6762 rounded on its own).
+TEST_F (DrumsReference, ModelAloneKeepsTheDriveAndClipWorkedCases)
+{
+    struct Case
+    {
+        const char* what;
+        float drive, clip;
+        double hz;            // 0 for a held level
+        float level;
+        float scale, offset;  // the output expected: scale x input + offset
+        double settled;       // seconds from which the expectation holds
+        float tolerance;
+    };
+    const Case cases[] {
+        { "drive and clip 0: unchanged", 0.0f, 0.0f, 100.0, 0.9f, 1.0f, 0.0f, 0.0, 0.0f },
+        { "clip 0.0005 is off", 0.0f, 0.0005f, 100.0, 0.9f, 1.0f, 0.0f, 0.0, 0.0f },
+        { "clip 0.0006 is on: its gain only, below the knee", 0.0f, 0.0006f, 100.0, 0.5f, 1.0012442f, 0.0f, 0.0, 1e-6f },
+        { "clip 1 just below the knee: 18 dB of gain only", 0.0f, 1.0f, 50.0, 0.085f, 7.9432823f, 0.0f, 0.0, 2e-6f },
+        { "clip 1 on a held full scale: the ceiling", 0.0f, 1.0f, 0.0, 1.0f, 0.0f, 0.966f, 0.0, 0.0f },
+        { "clip 1 on a held negative full scale", 0.0f, 1.0f, 0.0, -1.0f, 0.0f, -0.966f, 0.0, 0.0f },
+        { "drive 0.1 on a held level: the wet share 0.8 loses its DC", 0.1f, 0.0f, 0.0, 0.5f, 0.2f, 0.0f, 1.0, 1e-6f },
+    };
+    constexpr double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        auto values = kelvoref::drumsLayoutDefaults();
+        values["oversampling"] = 0.0f;
+        values["drive"] = c.drive;
+        values["clip"] = c.clip;
+        const auto in = kelvoref::checks::steady (c.hz, c.level, rate, 1.5);
+        auto out = in;
+        kelvoref::DrumsModel model;
+        kelvoref::checks::render (model, values, out, rate, 512);
+        float worst = 0.0f;
+        int worstAt = 0;
+        for (int i = (int) (c.settled * rate); i < in.getNumSamples(); ++i)
+        {
+            const float error = std::abs (out.getSample (0, i) - (c.scale * in.getSample (0, i) + c.offset));
+            if (error > worst)
+            {
+                worst = error;
+                worstAt = i;
+            }
+        }
+        EXPECT_LE (worst, c.tolerance) << c.what << ": sample " << worstAt << " is " << out.getSample (0, worstAt)
+                                       << " for an input of " << in.getSample (0, worstAt);
+    }
 }
 }
