@@ -45,6 +45,13 @@ double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Par
                         const juce::AudioBuffer<float>& input, double rate, int blockSize,
                         const std::function<void (int)>& beforeBlock)
 {
+    return compare (processor, model, modelValues, input, rate, blockSize, beforeBlock).differenceDb;
+}
+
+Difference compare (juce::AudioProcessor& processor, Model& model, const Params& modelValues,
+                    const juce::AudioBuffer<float>& input, double rate, int blockSize,
+                    const std::function<void (int)>& beforeBlock)
+{
     const int channels = input.getNumChannels();
     processor.setPlayConfigDetails (channels, channels, rate, blockSize);
     processor.prepareToPlay (rate, blockSize);
@@ -53,7 +60,7 @@ double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Par
 
     juce::AudioBuffer<float> a (channels, blockSize), b (channels, blockSize);
     juce::MidiBuffer midi;
-    double sum = 0.0;
+    double sum = 0.0, level = 0.0;
     const int total = input.getNumSamples();
     for (int start = 0; start < total; start += blockSize)
     {
@@ -74,9 +81,14 @@ double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Par
             {
                 const double d = (double) a.getSample (ch, i) - (double) b.getSample (ch, i);
                 sum += d * d;
+                level += juce::square ((double) b.getSample (ch, i));
             }
     }
-    const double rms = std::sqrt (sum / std::max (1, total * channels));
-    return rms > 0.0 ? 20.0 * std::log10 (rms) : -400.0;
+    const auto db = [count = std::max (1, total * channels)] (double sumOfSquares)
+    {
+        const double rms = std::sqrt (sumOfSquares / count);
+        return rms > 0.0 ? 20.0 * std::log10 (rms) : -400.0;
+    };
+    return { db (sum), db (level) };
 }
 }

@@ -13,6 +13,16 @@ void setPlainValues (juce::AudioProcessor& processor, const Params& values);
 // Reads every parameter of the processor back as plain values, keyed by ID.
 Params plainValues (juce::AudioProcessor& processor);
 
+// A run of a processor beside its model: the RMS of their difference and the RMS of the model's own output, over
+// every channel and sample, in dBFS (-400 for an exact zero).
+struct Difference
+{
+    double differenceDb, modelLevelDb;
+
+    // The difference relative to the signal it was measured on.
+    double relativeDb() const { return differenceDb - modelLevelDb; }
+};
+
 // Renders input through both in blocks of blockSize (both prepared here at rate; the processor keeps the values
 // it was given, the model gets modelValues, typed from the description) and returns the RMS of their difference
 // over every channel and sample in dBFS (-400 when they agree to the bit).
@@ -24,4 +34,9 @@ double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Par
 double differenceRmsDb (juce::AudioProcessor& processor, Model& model, const Params& modelValues,
                         const juce::AudioBuffer<float>& input, double rate, int blockSize,
                         const std::function<void (int)>& beforeBlock);
+
+// Both measures of the run that differenceRmsDb makes.
+Difference compare (juce::AudioProcessor& processor, Model& model, const Params& modelValues,
+                    const juce::AudioBuffer<float>& input, double rate, int blockSize,
+                    const std::function<void (int)>& beforeBlock = {});
 }

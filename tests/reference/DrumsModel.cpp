@@ -177,6 +177,7 @@ void DrumsModel::applyOversampling (float raw)
 
 void DrumsModel::process (juce::AudioBuffer<float>& buffer)
 {
+    const juce::ScopedNoDenormals noDenormals;
     const int total = buffer.getNumSamples();
     const int step = maxBlock > 0 ? maxBlock : std::max (total, 1);
     for (int start = 0; start < total; start += step)
@@ -421,8 +422,6 @@ void DrumsModel::rerateSaturation (double rate)
     dcR = (float) std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / rate);
     dcX1.assign ((size_t) outChannels, 0.0f);
     dcY1.assign ((size_t) outChannels, 0.0f);
-    clipX1.assign ((size_t) outChannels, 0.0f);
-    clipY1.assign ((size_t) outChannels, 0.0f);
 }
 
 void DrumsModel::processSaturation (juce::dsp::AudioBlock<float> block, float drive, float clip)
@@ -458,6 +457,7 @@ void DrumsModel::processSaturation (juce::dsp::AudioBlock<float> block, float dr
             float x = block.getSample (ch, i);
             if (driveOn)
             {
+                // The bias makes the curve's output carry DC: a 5 Hz blocker on the wet value, before the mix.
                 const float curve = (std::tanh (k * x + b) - tb) / norm;
                 const float wet = curve - dcX1[(size_t) ch] + dcR * dcY1[(size_t) ch];
                 dcX1[(size_t) ch] = curve;
@@ -466,16 +466,10 @@ void DrumsModel::processSaturation (juce::dsp::AudioBlock<float> block, float dr
             }
             if (clipOn)
             {
-                float y = g * x;
+                // Up to the knee the clip gain alone; above it a tanh bend of slope 1 toward the ceiling.
+                const float y = g * x;
                 const float a = std::abs (y);
-                if (a > knee)
-                {
-                    const float limited = knee + kneeWidth * std::tanh ((a - knee) / kneeWidth);
-                    y = std::copysign (limited, y);
-                }
-                x = y - clipX1[(size_t) ch] + dcR * clipY1[(size_t) ch];
-                clipX1[(size_t) ch] = y;
-                clipY1[(size_t) ch] = x;
+                x = a > knee ? std::copysign (knee + kneeWidth * std::tanh ((a - knee) / kneeWidth), y) : y;
             }
             block.setSample (ch, i, x);
         }

@@ -87,9 +87,8 @@ private:
     // Drive and clip at the oversampled rate.
     juce::SmoothedValue<float> driveAmount, clipAmount;
     bool satFirstBlock = true;
-    float dcR = 1.0f;                   // pole of the 5 Hz blockers (drive wet value, soft clip output)
-    std::vector<float> dcX1, dcY1;      // blocker states per channel
-    std::vector<float> clipX1, clipY1;  // states per channel of the second 5 Hz blocker, on the soft clip's output
+    float dcR = 1.0f;               // pole of the 5 Hz blocker on the drive curve's wet value
+    std::vector<float> dcX1, dcY1;  // its input and output one sample back, per channel
 
     std::array<std::unique_ptr<juce::dsp::Oversampling<float>>, 4> oversamplers;
     int oversamplingIndex = -1;

@@ -1,12 +1,10 @@
-#include "Compare.h"
 #include "DrumsModel.h"
+#include "ReferenceChecks.h"
 #include "Signals.h"
 
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <tuple>
-
-juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
@@ -90,6 +88,9 @@ struct GrooveCase
     bool filtersOnly = false;   // Tail, Tame, comp, drive and clip at 0
 };
 
+// Every drum's starting point at 1X and 4X, then other factors, rates, mono and hot inputs. The difference is taken
+// relative to the model's own output, so a starting point that comes out quiet (SN BTM at -3 dB) is held as
+// tightly as a loud one.
 TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
 {
     std::vector<GrooveCase> cases;
@@ -137,10 +138,13 @@ TEST_F (DrumsReference, DrumGrooveMatchesTheModel)
         kelvoref::setPlainValues (*processor, settings);
         kelvoref::DrumsModel model;
         model.setParameters (settings);
-        const double db = kelvoref::differenceRmsDb (*processor, model, settings, grooves[key], c.rate, 512);
-        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s input %+3.0f dB%s: difference %.1f dB\n",
+        const auto run = kelvoref::compare (*processor, model, settings, grooves[key], c.rate, 512);
+        const double db = run.relativeDb();
+        std::printf ("drums %-6s %dX phase %d %5.0f Hz %s input %+3.0f dB%s: difference %.1f dBFS, %.1f dB below "
+                     "the signal\n",
                      program.name.c_str(), 1 << (int) c.oversampling, (int) c.phase, c.rate,
-                     c.mono ? "mono  " : "stereo", c.inputGainDb, c.filtersOnly ? ", filters only" : "", db);
+                     c.mono ? "mono  " : "stereo", c.inputGainDb, c.filtersOnly ? ", filters only" : "",
+                     run.differenceDb, -db);
         EXPECT_LT (db, c.filtersOnly ? -140.0 : -100.0) << program.name << " " << (1 << (int) c.oversampling) << "X phase " << c.phase
                                << " at " << c.rate << (c.mono ? " mono" : " stereo") << " input "
                                << c.inputGainDb << " dB" << (c.filtersOnly ? ", filters only" : "");
@@ -188,7 +192,7 @@ TEST_F (DrumsReference, MovesDuringTheGrooveMatchTheModel)
 
         juce::AudioBuffer<float> host (channels, layout.blockSize), ours (channels, layout.blockSize);
         juce::MidiBuffer midi;
-        double sum = 0.0;
+        double sum = 0.0, level = 0.0;
         int latencyMismatches = 0;
         auto move = moves.begin() + 1;
         for (int start = 0; start < groove.getNumSamples(); start += layout.blockSize)
@@ -218,12 +222,15 @@ TEST_F (DrumsReference, MovesDuringTheGrooveMatchTheModel)
             latencyMismatches += processor->getLatencySamples() != model.latencySamples() ? 1 : 0;
             for (int ch = 0; ch < channels; ++ch)
                 for (int i = 0; i < n; ++i)
+                {
                     sum += juce::square ((double) host.getSample (ch, i) - (double) ours.getSample (ch, i));
+                    level += juce::square ((double) ours.getSample (ch, i));
+                }
         }
-        const double rms = std::sqrt (sum / (groove.getNumSamples() * channels));
-        const double db = rms > 0.0 ? 20.0 * std::log10 (rms) : -400.0;
-        std::printf ("drums moves during the groove, blocks of %d prepared for %d: difference %.1f dB\n",
-                     layout.blockSize, layout.preparedSize, db);
+        const double db = sum > 0.0 ? 10.0 * std::log10 (sum / level) : -400.0;
+        std::printf ("drums moves during the groove, blocks of %d prepared for %d: difference %.1f dB below the "
+                     "signal\n",
+                     layout.blockSize, layout.preparedSize, -db);
         EXPECT_LT (db, -100.0) << "blocks of " << layout.blockSize << " prepared for " << layout.preparedSize;
         EXPECT_EQ (latencyMismatches, 0) << "blocks of " << layout.blockSize;
         EXPECT_EQ (move, moves.end()) << "the groove ended before every move was made";
@@ -248,5 +255,56 @@ TEST_F (DrumsReference, ReportedLatencyIsTheModels)
             EXPECT_EQ (processor->getLatencySamples(), model.latencySamples())
                 << (1 << (int) oversampling) << "X at " << rate;
         }
+}
+
+// The model alone on the drive's and the clip's worked cases, at 1X with the tone stage neutral: the model itself
+// is held to the figures, down to what the comparison with the plug-in is too coarse to see (a ceiling one float
+// step low, from a knee of 0.6762 rounded on its own).
+TEST_F (DrumsReference, ModelAloneKeepsTheDriveAndClipWorkedCases)
+{
+    struct Case
+    {
+        const char* what;
+        float drive, clip;
+        double hz;            // 0 for a held level
+        float level;
+        float scale, offset;  // the output expected: scale x input + offset
+        double settled;       // seconds from which the expectation holds
+        float tolerance;
+    };
+    const Case cases[] {
+        { "drive and clip 0: unchanged", 0.0f, 0.0f, 100.0, 0.9f, 1.0f, 0.0f, 0.0, 0.0f },
+        { "clip 0.0005 is off", 0.0f, 0.0005f, 100.0, 0.9f, 1.0f, 0.0f, 0.0, 0.0f },
+        { "clip 0.0006 is on: its gain only, below the knee", 0.0f, 0.0006f, 100.0, 0.5f, 1.0012442f, 0.0f, 0.0, 1e-6f },
+        { "clip 1 just below the knee: 18 dB of gain only", 0.0f, 1.0f, 50.0, 0.085f, 7.9432823f, 0.0f, 0.0, 2e-6f },
+        { "clip 1 on a held full scale: the ceiling", 0.0f, 1.0f, 0.0, 1.0f, 0.0f, 0.966f, 0.0, 0.0f },
+        { "clip 1 on a held negative full scale", 0.0f, 1.0f, 0.0, -1.0f, 0.0f, -0.966f, 0.0, 0.0f },
+        { "drive 0.1 on a held level: the wet share 0.8 loses its DC", 0.1f, 0.0f, 0.0, 0.5f, 0.2f, 0.0f, 1.0, 1e-6f },
+    };
+    constexpr double rate = 48000.0;
+    for (const auto& c : cases)
+    {
+        auto values = kelvoref::drumsLayoutDefaults();
+        values["oversampling"] = 0.0f;
+        values["drive"] = c.drive;
+        values["clip"] = c.clip;
+        const auto in = kelvoref::checks::steady (c.hz, c.level, rate, 1.5);
+        auto out = in;
+        kelvoref::DrumsModel model;
+        kelvoref::checks::render (model, values, out, rate, 512);
+        float worst = 0.0f;
+        int worstAt = 0;
+        for (int i = (int) (c.settled * rate); i < in.getNumSamples(); ++i)
+        {
+            const float error = std::abs (out.getSample (0, i) - (c.scale * in.getSample (0, i) + c.offset));
+            if (error > worst)
+            {
+                worst = error;
+                worstAt = i;
+            }
+        }
+        EXPECT_LE (worst, c.tolerance) << c.what << ": sample " << worstAt << " is " << out.getSample (0, worstAt)
+                                       << " for an input of " << in.getSample (0, worstAt);
+    }
 }
 }

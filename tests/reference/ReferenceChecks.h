@@ -9,7 +9,7 @@
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
-// What the vocals and guitar reference tests share: the plug-in made through its host entry point, steady
+// What the reference tests share: the plug-in made through its host entry point, steady
 // test signals, and a model run on its own.
 namespace kelvoref::checks
 {
