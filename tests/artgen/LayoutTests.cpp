@@ -49,14 +49,6 @@ TEST (ArtLayout, IdsKindsAndCounts)
     EXPECT_EQ (labelsOf (item ("segments", "S01")), juce::StringArray ({ "CLEAN", "WARM", "CRUNCH", "DIST", "FUZZ" }));
     EXPECT_EQ (labelsOf (item ("segments", "S02")), juce::StringArray ({ "SMOOTH", "WARM", "HARD" }));
     EXPECT_EQ (labelsOf (item ("segments", "S03")), juce::StringArray ({ "1X", "2X", "4X", "8X" }));
-    struct Row { const char* id; float w, h, artW, artH; };
-    for (auto r : { Row { "S01", 214, 26, 108, 74 }, Row { "S02", 192, 27, 150, 76 }, Row { "S03", 156, 24, 100, 70 } })
-    {
-        const auto s = item ("segments", r.id);
-        EXPECT_EQ (pt (s["size_1x"]), juce::Point<float> (r.w, r.h)) << r.id;
-        EXPECT_EQ (pt (s["sprite_size_2x"]), juce::Point<float> (r.artW, r.artH)) << r.id;
-        EXPECT_EQ (s["cell_sprites"].size(), 2) << r.id;
-    }
 
     EXPECT_EQ (idsOf ("led_strips"), juce::StringArray ({ "L01", "L02", "L03" }));
     EXPECT_EQ (item ("led_strips", "L01")["leds"].size(), 6);

@@ -118,7 +118,7 @@ TEST (VocalsArt, NoArtCrowdsAnotherWidgetOrASectionFrame)
 TEST (VocalsArt, EverySpriteExistsAtItsLayoutSize)
 {
     const auto files = namedSprites();
-    EXPECT_EQ (files.size(), 16u);
+    EXPECT_EQ (files.size(), 22u);
     for (auto& [path, size] : files)
     {
         const auto img = juce::ImageFileFormat::loadFrom (artDir().getChildFile (path));

@@ -184,11 +184,9 @@ TEST_F (Guitar, EmbeddedLayoutAsTheToolkitReadsIt)
     for (const auto& t : layout.texts)
         if (dv3d::Faceplate::printedByBackground (t, layout))
             printed.add (t.text);
-    juce::StringArray expected { ">>", "Dravik", "GUITAR", "KELVO", "INPUT", "EQ", "CONTROL", "DYNAMICS  /  COLOR", "OUTPUT",
-                                 "INPUT", "HI CUT", "LO CUT", "LOW", "MID", "HIGH", "FREQ", "TONE", "DE-HARSH",
-                                 "CHUG CONTROL", "COMPRESS", "SATURATE", "SATURATE MODE", "OUTPUT", "LIMIT", "OVERSAMPLING" };
-    printed.sort (false);
-    expected.sort (false);
+    const juce::StringArray expected { ">>", "Dravik", "GUITAR", "KELVO", "INPUT", "EQ", "CONTROL", "DYNAMICS  /  COLOR", "OUTPUT",
+                                       "INPUT", "HI CUT", "LO CUT", "LOW", "MID", "HIGH", "FREQ", "TONE", "DE-HARSH",
+                                       "CHUG CONTROL", "COMPRESS", "SATURATE", "SATURATE MODE", "OUTPUT", "LIMIT", "OVERSAMPLING" };
     EXPECT_EQ (printed, expected) << printed.joinIntoString (" | ");
     EXPECT_EQ (dv3d::colourOf (layout.root["colors_text"]["e_sel"], {}).getARGB(), 0xFFFF8CC0u);
 }
