@@ -237,6 +237,16 @@ const void* Instance::portValue (const char* symbol, void* self, uint32_t* size,
     return &instance.controls[lilv_port_get_index (instance.host.plugin, port)];
 }
 
+void Instance::deactivate()
+{
+    lilv_instance_deactivate (lilv);
+}
+
+void Instance::activate()
+{
+    lilv_instance_activate (lilv);
+}
+
 void Instance::setOutputCapacity (uint32_t bytes)
 {
     outputCapacity = bytes;

@@ -43,6 +43,8 @@ public:
     void sendPatchGet (const std::optional<std::string>& property, const std::optional<std::string>& subject = {});
 
     RunOutput run();
+    void deactivate();
+    void activate();
 
 private:
     friend class Host;

@@ -146,6 +146,20 @@ TEST_P (Lv2ValueAnnouncement, FirstRunAnnouncesEveryValueTheInstanceStartsWithIn
     expectValues (runOnce (*i), {});
 }
 
+// Hosts may run an instance once to read its latency, ignoring its output, and deactivate it before they use it.
+TEST_P (Lv2ValueAnnouncement, EveryActivationAnnouncesEveryValueAgain)
+{
+    auto i = instance();
+    ASSERT_NE (i, nullptr);
+    for (const auto& [id, value] : GetParam().edits)
+        i->sendPatchSet (uri (id), value);
+    i->run();
+    i->deactivate();
+    i->activate();
+    expectValues (runOnce (*i), with (GetParam().starting, GetParam().edits));
+    expectValues (runOnce (*i), {});
+}
+
 TEST_P (Lv2ValueAnnouncement, RestoredStateIsAnnouncedWholeAlsoWhereItChangesNothing)
 {
     auto saved = instance();
