@@ -11,7 +11,7 @@ build=${KELVO_BUILD_DIR:-$root/build}
 cache=${KELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvo}
 
 packages=(build-essential cmake ninja-build pkg-config patch
-  juce-modules-source libgtest-dev libbenchmark-dev libhwy-dev
+  juce-modules-source libgtest-dev libbenchmark-dev libhwy-dev liblilv-dev lv2-dev
   libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libgl-dev xvfb xauth)
 
