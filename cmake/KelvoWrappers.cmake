@@ -33,6 +33,7 @@ function(kelvo_use_patched_plugin_wrappers)
   # include guard holds. Patched files are copied only when their text changed, so a reconfigure does not
   # recompile every wrapper.
   file(GLOB_RECURSE files RELATIVE "${staging}" "${staging}/*")
+  set(relinked FALSE)
   foreach(f IN LISTS files)
     get_filename_component(folder "${copy}/${f}" DIRECTORY)
     file(MAKE_DIRECTORY "${folder}")
@@ -40,6 +41,9 @@ function(kelvo_use_patched_plugin_wrappers)
     file(READ "${module}/${f}" original HEX)
     if(patched STREQUAL original)
       if(NOT IS_SYMLINK "${copy}/${f}")
+        if(EXISTS "${copy}/${f}")
+          set(relinked TRUE)
+        endif()
         file(REMOVE "${copy}/${f}")
         file(CREATE_LINK "${module}/${f}" "${copy}/${f}" SYMBOLIC)
       endif()
@@ -51,6 +55,14 @@ function(kelvo_use_patched_plugin_wrappers)
     endif()
   endforeach()
   file(REMOVE_RECURSE "${staging}")
+
+  # A file that goes back to being a link (its patch was removed) is older than the objects compiled from its
+  # patched copy, and the build would keep them: they are removed, so that they are compiled again.
+  if(relinked)
+    file(GLOB_RECURSE objects "${CMAKE_BINARY_DIR}/*.o")
+    list(FILTER objects INCLUDE REGEX "/juce-wrappers/juce_audio_plugin_client/")
+    file(REMOVE ${objects})
+  endif()
 
   foreach(format VST3 LV2 Standalone AU AUv3 Unity AAX VST)
     if(TARGET juce_audio_plugin_client_${format})
