@@ -17,7 +17,10 @@ inline ChildRun runChild (const juce::StringArray& command, int streams, int tim
 {
     // Through a POSIX shell, which reports a child that a signal ended as exit status 128 + the signal. The
     // shell lets go of the output pipe once the child runs, so the reading ends when the child closes it.
-    juce::StringArray words { "/bin/sh", "-c", "\"$0\" \"$@\" & child=$!; exec >/dev/null 2>&1; wait $child" };
+    // coreutils' timeout ends a child still running at the deadline (exit status 124), also one that hangs with
+    // its output open, whose reading would otherwise never end.
+    const auto seconds = juce::String (timeoutMs / 1000.0, 3);
+    juce::StringArray words { "/bin/sh", "-c", "timeout -k 5 " + seconds + " \"$0\" \"$@\" & child=$!; exec >/dev/null 2>&1; wait $child" };
     words.addArray (command);
 
     juce::ChildProcess process;
@@ -28,10 +31,11 @@ inline ChildRun runChild (const juce::StringArray& command, int streams, int tim
         return run;
     }
     run.output = process.readAllProcessOutput();
-    if (! process.waitForProcessToFinish (timeoutMs))
+    constexpr int timedOut = 124;
+    if (! process.waitForProcessToFinish (timeoutMs + 10000) || process.getExitCode() == timedOut)
     {
         process.kill();
-        run.output << "\n" << command[0] << " did not finish within " << timeoutMs / 1000 << " s";
+        run.output << "\n" << command[0] << " did not finish within " << timeoutMs / 1000.0 << " s";
         return run;
     }
     run.exitCode = (int) process.getExitCode();

@@ -32,3 +32,14 @@ TEST (ChildRun, AProgramThatDoesNotEndInTimeFails)
     EXPECT_EQ (run.exitCode, -1);
     EXPECT_TRUE (run.output.contains ("did not finish")) << run.output;
 }
+
+// One that hangs with its output still open, as a program stuck in a loop does: the reading must end too.
+TEST (ChildRun, AProgramThatHangsWithItsOutputOpenFailsInTime)
+{
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    const auto run = kelvotest::runChild ({ "/bin/sh", "-c", "echo started; sleep 30" }, juce::ChildProcess::wantStdOut, 500);
+    EXPECT_EQ (run.exitCode, -1);
+    EXPECT_TRUE (run.output.contains ("started")) << run.output;
+    EXPECT_TRUE (run.output.contains ("did not finish")) << run.output;
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 10000.0);
+}

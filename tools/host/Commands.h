@@ -20,6 +20,7 @@ int runLatency (const juce::StringArray& words);
 int runBench (const juce::StringArray& words);
 int runCompare (const juce::StringArray& words);
 int runState (const juce::StringArray& words);
+int runFuzz (const juce::StringArray& words);
 int runSnapshot (const juce::StringArray& words);
 int runCycle (const juce::StringArray& words);
 

@@ -51,6 +51,18 @@ const Command commands[] = {
       "give back exactly the saved values. Then feeds truncated, corrupted and foreign blobs, each of which\n"
       "must leave every parameter and the saved state unchanged. Exits 2 when a check fails.",
       runState },
+    { "fuzz", "fuzz BUNDLE [--mutations N] [--seed N] [--only TEXT]",
+      "Restores damaged copies of a saved state, each into a fresh instance whose parameters were moved first,\n"
+      "then plays a few blocks of the demo: states made by hand (VST3 trailers whose size does or does not fit,\n"
+      "markers with no room for a size, private data that asks for far more than it holds) and --mutations\n"
+      "(default 300) truncations, byte changes and insertions of the plug-in's own blob (for VST3 the component\n"
+      "state, trailer included), drawn from --seed (default 1); --only runs the states whose name holds TEXT.\n"
+      "Each prints one line as it runs: a state whose bytes reaching the plug-in hold no XML of its root tag must\n"
+      "leave every parameter as it was, one that holds the saved XML must give back the saved values, the VST3\n"
+      "wrapper's private data must set the bypass only when it is whole, and the output must stay finite. The\n"
+      "program keeps to 2 GB of address space, so a state that makes the plug-in reserve gigabytes fails; a crash\n"
+      "ends it on the line of the state that caused it. Exits 2 when a check fails.",
+      runFuzz },
     { "snapshot", "snapshot BUNDLE OUT.png [--width W]",
       "Opens the plug-in's editor in a window (W pixels wide, height at the editor's own proportions) and\n"
       "writes what it shows as a PNG. Without an X display it runs itself on a private Xvfb server.",

@@ -80,4 +80,45 @@ juce::MemoryBlock withInnerBlob (const juce::String& format, const juce::MemoryB
     }
     return container;
 }
+
+namespace
+{
+// The private data's size as stated, when the state ends with the marker and has room for the size before it.
+std::optional<juce::uint64> vst3StatedSize (const juce::MemoryBlock& state)
+{
+    const auto marker = std::strlen (vst3TrailerMarker);
+    const auto* bytes = static_cast<const char*> (state.getData());
+    if (state.getSize() < marker + 8 || std::memcmp (bytes + state.getSize() - marker, vst3TrailerMarker, marker) != 0)
+        return std::nullopt;
+    return (juce::uint64) juce::ByteOrder::littleEndianInt64 (bytes + state.getSize() - marker - 8);
+}
+}
+
+size_t vst3PluginBlobSize (const juce::MemoryBlock& componentState)
+{
+    const auto size = componentState.getSize();
+    if (const auto stated = vst3StatedSize (componentState); stated && size >= vst3TrailerOverhead && *stated <= size - vst3TrailerOverhead)
+        return size - vst3TrailerOverhead - (size_t) *stated;
+    return size;
+}
+
+std::optional<juce::MemoryBlock> vst3PrivateData (const juce::MemoryBlock& componentState)
+{
+    const auto pluginBlob = vst3PluginBlobSize (componentState);
+    if (pluginBlob == componentState.getSize())
+        return std::nullopt;
+    return juce::MemoryBlock (static_cast<const char*> (componentState.getData()) + pluginBlob + 8,
+                              componentState.getSize() - pluginBlob - vst3TrailerOverhead);
+}
+
+juce::MemoryBlock withVst3Trailer (const juce::MemoryBlock& pluginBlob, const juce::MemoryBlock& privateData, juce::uint64 statedSize)
+{
+    juce::MemoryOutputStream out;
+    out.write (pluginBlob.getData(), pluginBlob.getSize());
+    out.writeInt64 (0);
+    out.write (privateData.getData(), privateData.getSize());
+    out.writeInt64 ((juce::int64) statedSize);
+    out.write (vst3TrailerMarker, std::strlen (vst3TrailerMarker));
+    return out.getMemoryBlock();
+}
 }
