@@ -12,22 +12,43 @@ cache=${KELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvo}
 
 packages=(build-essential cmake ninja-build pkg-config patch
   juce-modules-source libgtest-dev libbenchmark-dev libhwy-dev
-  libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+  libasound2-dev libjack-jackd2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
   libfreetype-dev libfontconfig1-dev libgl-dev xvfb xauth)
+# For `test` only, without the packages they recommend: the JACK server the Standalone tests run on (it
+# recommends a Qt control panel and FireWire drivers).
+test_packages=(jackd2)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
 
-install_packages() {
-  local missing=()
-  for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+# sudo drops the environment, so the front end is set on apt's own command line: no package may stop to ask
+# (jackd2 asks about real-time priority; its default, no, is taken).
+apt_install() {
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$@" ||
+    { as_root apt-get update -q && as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$@"; }
+}
+
+missing_of() {
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
   done
+}
+
+install_packages() {
+  local missing
+  mapfile -t missing < <(missing_of "${packages[@]}")
   # npm fetches the fonts; a machine may already have Node.js from elsewhere than Debian.
   command -v npm >/dev/null 2>&1 || missing+=(npm)
   [ ${#missing[@]} -eq 0 ] && return 0
   echo "installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  as_root apt-get install -y -q "${missing[@]}" || { as_root apt-get update -q && as_root apt-get install -y -q "${missing[@]}"; }
+  apt_install "${missing[@]}"
+}
+
+install_test_packages() {
+  local missing
+  mapfile -t missing < <(missing_of "${test_packages[@]}")
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "installing for the tests: ${missing[*]}"
+  apt_install --no-install-recommends "${missing[@]}"
 }
 
 build_all() {
@@ -47,6 +68,7 @@ case "${1:-}" in
     "$root/tools/main-job.sh" "$build"
     ;;
   test)
+    install_test_packages
     build_all
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     ;;
