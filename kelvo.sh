@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # One entry point for a fresh machine: installs what the build needs, builds, and runs a job.
-#   ./kelvo.sh main   set up, build, render the demo through every built plug-in
-#   ./kelvo.sh test   set up, build, run every test
-#   ./kelvo.sh install [PREFIX]   set up, build, install every plug-in: into ~/.vst3 and ~/.lv2, or with a
-#                     PREFIX into PREFIX/lib/vst3, PREFIX/lib/lv2 and the Standalone programs into PREFIX/bin
+#   ./kelvo.sh main   set up, build the plug-ins and kelvo-host, render the demo through every built plug-in
+#   ./kelvo.sh test   set up, build everything (tests and benchmarks too), run every test
+#   ./kelvo.sh install [PREFIX]   set up, build the plug-ins, install every plug-in: into ~/.vst3 and ~/.lv2, or
+#                     with a PREFIX into PREFIX/lib/vst3, PREFIX/lib/lv2 and the Standalone programs into PREFIX/bin
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
@@ -51,7 +51,8 @@ install_test_packages() {
   apt_install --no-install-recommends "${missing[@]}"
 }
 
-build_all() {
+# Sets up and builds the given targets (the whole build without any).
+build() {
   install_packages
   "$root/tools/fetch-fonts.sh" "$cache/fonts"
   # Configure once: the build reconfigures itself when a CMake file changes, and a needless configure would
@@ -59,21 +60,25 @@ build_all() {
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVO_FONT_DIR="$cache/fonts"
   fi
-  cmake --build "$build" -j "$(nproc)"
+  if [ $# -gt 0 ]; then
+    cmake --build "$build" -j "$(nproc)" --target "$@"
+  else
+    cmake --build "$build" -j "$(nproc)"
+  fi
 }
 
 case "${1:-}" in
   main)
-    build_all
+    build kelvo_products
     "$root/tools/main-job.sh" "$build"
     ;;
   test)
     install_test_packages
-    build_all
+    build
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     ;;
   install)
-    build_all
+    build kelvo_products
     cmake --install "$build" --prefix "${2:-$HOME}"
     ;;
   *)
