@@ -1,9 +1,7 @@
 #include "Bundle.h"
 
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow", "-Wnon-virtual-dtor", "-Wunused-parameter", "-Wextra")
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace khost
 {
