@@ -51,8 +51,8 @@ install_test_packages() {
   apt_install --no-install-recommends "${missing[@]}"
 }
 
-# Sets up and builds the given targets (the whole build without any).
-build() {
+# Sets up and builds the given targets (every target when none is given).
+build_targets() {
   install_packages
   "$root/tools/fetch-fonts.sh" "$cache/fonts"
   # Configure once: the build reconfigures itself when a CMake file changes, and a needless configure would
@@ -69,16 +69,16 @@ build() {
 
 case "${1:-}" in
   main)
-    build kelvo_products
+    build_targets kelvo_products
     "$root/tools/main-job.sh" "$build"
     ;;
   test)
     install_test_packages
-    build
+    build_targets
     ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
     ;;
   install)
-    build kelvo_products
+    build_targets kelvo_products
     cmake --install "$build" --prefix "${2:-$HOME}"
     ;;
   *)
