@@ -46,7 +46,7 @@ peers=("$(peer '^http://gareus.org/oss/lv2/fil4#stereo$')"
        "$(peer '^http://lsp-plug.in/plugins/lv2/limiter_stereo$')")
 
 # What each strip is measured on: its "Default" and the setting that works it hardest, as a label, a tab and
-# the kelvo-host options that select it (a program, or for KELVO DRUMS, which has no programs, its drum type).
+# the kelvo-host options that select it (a program, or for KELVO DRUMS, whose one program is its default, its drum type).
 settings() {
   case "$1" in
     "KELVO BASS") printf 'Default\t--program=Default\nMetal Grind\t--program=Metal Grind\n' ;;

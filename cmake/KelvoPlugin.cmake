@@ -16,6 +16,13 @@ set(KELVO_MANUFACTURER_CODE "Drvk")
 set(KELVO_LICENSE_URI "http://spdx.org/licenses/GPL-3.0-only")
 set(KELVO_WARNINGS -Wall -Wextra -Wshadow -Wno-unused-parameter)
 
+# The Standalone programs offer JACK beside ALSA. The framework opens the JACK library when the program looks for
+# devices, so the binaries do not link it and start where JACK is not installed; only its headers are needed here.
+find_path(KELVO_JACK_INCLUDE_DIR jack/jack.h)
+if(NOT KELVO_JACK_INCLUDE_DIR)
+  message(FATAL_ERROR "jack/jack.h not found: install the JACK headers (Debian: libjack-jackd2-dev, which kelvo.sh installs)")
+endif()
+
 # Highway vectorises the shared math (dsp/VectorMath); without it the same functions run on the standard library.
 find_package(hwy 1.0 QUIET)
 
@@ -87,7 +94,9 @@ function(kelvo_add_plugin target)
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_REPORT_APP_USAGE=0
-    JUCE_MODAL_LOOPS_PERMITTED=1)
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_JACK=1)
+  target_include_directories(${target} PRIVATE "${KELVO_JACK_INCLUDE_DIR}")
 
   if(K_RESOURCES)
     target_link_libraries(${target} PRIVATE kelvo_toolkit ${K_RESOURCES})

@@ -9,7 +9,9 @@
 
 // The KELVO DRUMS processor: phase, cuts, mid bell, Tail, Tame and compressor at the host rate, then drive and
 // soft clip oversampled, a hard clip and the output gain. Choosing a drum type loads its starting point into the
-// parameters; the host sees one unnamed program. Meters are published as atomics for the panel.
+// parameters; the host sees the one program the framework needs, named "Default" (a nameless program fails hosts'
+// validators and shows as a blank menu entry), and loading it changes nothing. Meters are published as atomics for
+// the panel.
 class KelvoDrumsProcessor : public kbass::TreeStripProcessor
 {
 public:
@@ -24,7 +26,7 @@ public:
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
+    const juce::String getProgramName (int index) override { return index == 0 ? "Default" : juce::String(); }
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 

@@ -12,7 +12,7 @@ host="$build/tools/host/kelvo-host_artefacts/Release/kelvo-host"
 out=${KELVO_OUT_DIR:-$root/out}
 mkdir -p "$out"
 
-# The coloured setting of each plug-in, as kelvo-host options; the drums have no programs and take
+# The coloured setting of each plug-in, as kelvo-host options; the drums' one program is the default and they take
 # their ROOM drum instead.
 coloured() {
   case "$1" in

@@ -45,7 +45,8 @@ TEST (DrumsProcessor, IdentityProgramsAndBuses)
 
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
-    for (int i : { 0, 1, -1, 7 })
+    EXPECT_EQ (p.getProgramName (0), "Default");
+    for (int i : { 1, -1, 7 })
         EXPECT_EQ (p.getProgramName (i), "") << i;
     set (p, "comp", 0.9f);
     const auto before = save (p);
@@ -53,7 +54,7 @@ TEST (DrumsProcessor, IdentityProgramsAndBuses)
     p.setCurrentProgram (5);
     p.changeProgramName (0, "Mine");
     EXPECT_EQ (save (p), before) << "programs change nothing";
-    EXPECT_EQ (p.getProgramName (0), "");
+    EXPECT_EQ (p.getProgramName (0), "Default");
 
     expectMonoOrStereoInOutOnly (p);
 }

@@ -38,7 +38,7 @@ class DrumsHostTest : public BundleTest
 {
 };
 
-TEST_P (DrumsHostTest, InfoListsTheSixteenParametersWithTheirTextsAndOneUnnamedProgram)
+TEST_P (DrumsHostTest, InfoListsTheSixteenParametersWithTheirTextsAndOneProgramNamedDefault)
 {
     const auto info = hostJson ({ "info", bundle(), "--json" });
     ASSERT_TRUE (info.isObject());
@@ -50,11 +50,11 @@ TEST_P (DrumsHostTest, InfoListsTheSixteenParametersWithTheirTextsAndOneUnnamedP
     ASSERT_EQ (list->size(), 16);
     expectParameterRows (info, drumsParams, isVst3());
 
-    // VST3 lists no program when a plug-in has only one; LV2 shows that one, without a name.
-    const auto programs = strings (info["programs"]);
-    EXPECT_LE (programs.size(), 1);
-    for (auto& name : programs)
-        EXPECT_EQ (name, "");
+    // The framework's VST3 hosting lists no program when a plug-in has only one; the bundle still offers that one
+    // to every host (in a VST3 program list, as an LV2 preset), and validators and menus need its name.
+    const juce::StringArray defaultOnly { "Default" };
+    EXPECT_EQ (strings (info["programs"]), isVst3() ? juce::StringArray() : defaultOnly);
+    EXPECT_EQ (strings (info["declaredPrograms"]), defaultOnly);
 
     EXPECT_TRUE (strings (info["layouts"]).contains ("stereo->stereo"));
 }

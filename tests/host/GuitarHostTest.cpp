@@ -49,6 +49,7 @@ TEST_P (GuitarHostTest, InfoListsTheParametersProgramsAndLayouts)
     EXPECT_EQ ((double) info["tail"], 0.0);
     expectParameterRows (info, guitarParams, isVst3());
     EXPECT_EQ (strings (info["programs"]), guitarPrograms);
+    EXPECT_EQ (strings (info["declaredPrograms"]), guitarPrograms) << "the bundle's own VST3 program list or LV2 presets";
     EXPECT_TRUE (strings (info["layouts"]).contains ("stereo->stereo"));
 }
 

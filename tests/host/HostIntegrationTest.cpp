@@ -70,6 +70,7 @@ TEST_P (HostTest, InfoListsTheEightProgramsInOrderAndTheLayouts)
 {
     const auto info = hostJson ({ "info", bundle(), "--json" });
     EXPECT_EQ (strings (info["programs"]), bassPrograms);
+    EXPECT_EQ (strings (info["declaredPrograms"]), bassPrograms) << "the bundle's own VST3 program list or LV2 presets";
 
     const auto layouts = strings (info["layouts"]);
     EXPECT_TRUE (layouts.contains ("stereo->stereo"));

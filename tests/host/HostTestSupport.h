@@ -7,6 +7,15 @@
 #include <gtest/gtest.h>
 #include <cmath>
 
+namespace juce
+{
+// Lists of names in failure messages as the names, quoted.
+inline void PrintTo (const StringArray& names, std::ostream* os)
+{
+    *os << "{ " << (names.isEmpty() ? String() : "\"" + names.joinIntoString ("\", \"") + "\"") << " }";
+}
+}
+
 namespace kelvotest::hosting
 {
 using Run = kelvotest::ChildRun;

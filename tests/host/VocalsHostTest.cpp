@@ -50,6 +50,7 @@ TEST_P (VocalsHostTest, InfoListsTheParametersProgramsAndLayouts)
     EXPECT_EQ ((double) info["tail"], 0.0);
     expectParameterRows (info, vocalsParams, isVst3());
     EXPECT_EQ (strings (info["programs"]), vocalsPrograms);
+    EXPECT_EQ (strings (info["declaredPrograms"]), vocalsPrograms) << "the bundle's own VST3 program list or LV2 presets";
 
     const auto layouts = strings (info["layouts"]);
     EXPECT_TRUE (layouts.contains ("stereo->stereo"));

@@ -118,12 +118,10 @@ struct Bundle::Lv2World
             LILV_FOREACH (nodes, i, nodes)
             {
                 const LilvNode* preset = lilv_nodes_get (nodes, i);
-                if (LilvNode* l = lilv_world_get (world, preset, label, nullptr))
-                {
-                    presets.emplace_back (juce::String::fromUTF8 (lilv_node_as_string (preset)),
-                                          juce::String::fromUTF8 (lilv_node_as_string (l)));
-                    lilv_node_free (l);
-                }
+                LilvNode* l = lilv_world_get (world, preset, label, nullptr);
+                presets.emplace_back (juce::String::fromUTF8 (lilv_node_as_string (preset)),
+                                      l != nullptr ? juce::String::fromUTF8 (lilv_node_as_string (l)) : juce::String());
+                lilv_node_free (l);
             }
             lilv_nodes_free (nodes);
         }

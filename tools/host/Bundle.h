@@ -35,8 +35,12 @@ public:
     // Labels of an LV2 parameter's scale points in value order, read from the bundle's own description;
     // empty for VST3 or a parameter without scale points.
     juce::StringArray lv2ScalePointLabels (const juce::String& parameterUri) const;
-    // Labels of the LV2 presets that apply to the plug-in, in the natural order of their URIs.
+    // Labels of the LV2 presets that apply to the plug-in, in the natural order of their URIs ("" for a preset
+    // without a label).
     juce::StringArray lv2PresetLabels() const;
+    // The names of the programs the bundle itself offers every host: an LV2's presets, or the programs of a
+    // VST3's program lists (which the framework's VST3 hosting skips when a plug-in has a single program).
+    juce::StringArray declaredProgramNames (juce::AudioPluginInstance& instance) const;
 
 private:
     struct InstalledTag {};

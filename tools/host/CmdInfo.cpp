@@ -117,6 +117,8 @@ int runInfo (const juce::StringArray& words)
     for (int i = 0; i < programList.size(); ++i)
         programs.add (programList.name (i));
     root->setProperty ("programs", programs);
+    const auto declared = bundle.declaredProgramNames (*instance);
+    root->setProperty ("declaredPrograms", declared);
 
     if (args.has ("json"))
     {
@@ -162,6 +164,8 @@ int runInfo (const juce::StringArray& words)
     print ("  " + juce::String (programs.size()) + " programs:");
     for (int i = 0; i < programs.size(); ++i)
         print (juce::String (i).paddedLeft (' ', 4) + "  " + programs[i]);
+    print ("  " + juce::String (declared.size()) + (bundle.lv2Uri().isNotEmpty() ? " presets" : " programs in program lists")
+           + " in the bundle: " + (declared.isEmpty() ? juce::String ("none") : "\"" + declared.joinIntoString ("\", \"") + "\""));
     return 0;
 }
 }

@@ -9,7 +9,8 @@ namespace
 const Command commands[] = {
     { "info", "info BUNDLE [--rate HZ] [--block N] [--json]",
       "Name, format, buses and accepted layouts, latency, tail, every parameter (ID, name, range, default,\n"
-      "label, text of the default) and every program.",
+      "label, text of the default), every program, and the programs the bundle itself offers every host\n"
+      "(LV2 presets, the VST3 program lists).",
       runInfo },
     { "render", "render BUNDLE [IN.wav] OUT.wav [--program N|NAME] [--param ID=VALUE]... [--rate HZ] [--block N]\n"
                 "       [--no-compensation] [--json]",
