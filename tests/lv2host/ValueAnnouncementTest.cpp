@@ -75,7 +75,7 @@ const PluginCase cases[] = {
         { "tightFreq", 80 }, { "smooth", 0.2f }, { "smoothFreq", 6000 }, { "comp", 0.35f }, { "slam", 0 },
         { "drive", 0.2f }, { "clip", 0.2f }, { "output", 0 }, { "oversampling", 2 }, { "phase", 0 } },
       { { "lowCut", 200 }, { "slam", 1 }, { "phase", 1 }, { "oversampling", 3 } },
-      "",
+      "Default",
       {} },
 };
 
