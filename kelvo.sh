@@ -12,7 +12,7 @@ cache=${KELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvo}
 
 packages=(build-essential cmake ninja-build pkg-config patch
   juce-modules-source libgtest-dev libbenchmark-dev libhwy-dev
-  libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+  libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev libxdamage-dev
   libfreetype-dev libfontconfig1-dev libgl-dev xvfb xauth)
 
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
