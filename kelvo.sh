@@ -13,6 +13,7 @@ cache=${KELVO_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/kelvo}
 packages=(build-essential cmake ninja-build pkg-config patch
   juce-modules-source libgtest-dev libbenchmark-dev libhwy-dev liblilv-dev lv2-dev
   libasound2-dev libjack-jackd2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
+  libxdamage-dev
   libfreetype-dev libfontconfig1-dev libgl-dev xvfb xauth)
 # For `test` only, without the packages they recommend: the JACK server the Standalone tests run on (it
 # recommends a Qt control panel and FireWire drivers).

@@ -154,6 +154,48 @@ TEST (GuitarChug, ReductionMovesOncePerFrameAfterBothChannels)
     }
 }
 
+// A held low note at -6 dBFS (DC: it passes the 220 Hz low-pass whole), chug 1: it asks for 13.5 dB and gets 12.
+// The de-harsh comes after the chug, so the full-band level it compares its band with is the note 12 dB down.
+TEST (GuitarTone, DeHarshReadsTheSignalAfterChug)
+{
+    constexpr float note = 0.5f;
+    struct Result
+    {
+        kgtr::ToneStage::Reductions reductions;
+        float fullEnvelope;
+    };
+    auto render = [] (float partial) {
+        auto make = [partial] (int samples, int offset) {
+            auto b = guitartest::sine (2, samples, rate, 3400.0, partial, offset);
+            for (int ch = 0; ch < 2; ++ch)
+                juce::FloatVectorOperations::add (b.getWritePointer (ch), note, samples);
+            return b;
+        };
+        kgtr::ToneStage stage;
+        stage.prepare (rate);
+        kgtr::ToneStage::Settings s;
+        s.chug = 1.0f;
+        s.deHarsh = 1.0f;
+        auto settle = make (24000, 0);
+        process (stage, settle, s);
+        auto b = make (4800, 24000);
+        const auto r = process (stage, b, s);
+        return Result { r, stage.deHarsh.fullEnvelope[0] };
+    };
+
+    // The note alone: the full-band envelope settles on the note after the chug, -6.02 - 12 dBFS (before it, -6.02).
+    const auto alone = render (0.0f);
+    EXPECT_NEAR (alone.reductions.chugDb, 12.0f, 0.01f);
+    EXPECT_NEAR (dbOf (alone.fullEnvelope), dbOf (note) - 12.0, 0.01);
+
+    // A 3400 Hz partial of peak 0.1 over it: the band (-20 dB) is 7.07 dB under the full signal's peak
+    // (0.1256 + 0.1), which asks for (13 - 7.07) x 1.2 = 7.1 dB; the envelopes sit a little under both peaks.
+    // Against the note before the chug (0.5 + 0.1) the band would be 15.6 dB under: no reduction at all.
+    const auto harsh = render (0.1f);
+    EXPECT_NEAR (harsh.reductions.chugDb, 12.0f, 0.01f);
+    EXPECT_NEAR (harsh.reductions.deHarshDb, 7.1f, 0.5f);
+}
+
 // While an amount is off its envelopes hold their values and its reduction is 0; switched on again, it goes on
 // from them.
 TEST (GuitarTone, EnvelopesFreezeWhileTheirAmountIsOff)

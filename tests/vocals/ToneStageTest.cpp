@@ -279,6 +279,31 @@ TEST (VocalsTone, LevellerSoftKneeTargets)
     }
 }
 
+// The reduction follows its target with 15 ms attack and 250 ms release: one time constant gets it 1 - 1/e of
+// the way. At 48 kHz those are 720 and 12000 frames. The mean square is set on each new level, so the target
+// steps at once instead of following the 10 ms average.
+TEST (VocalsTone, LevellerReductionAttackAndReleaseTimes)
+{
+    constexpr double rate = 48000.0;
+    kvox::ToneStage tone;
+    tone.prepare (rate);
+    Controls controls;
+    controls.control = 1.0f; // threshold -28 dB, ratio 3.5
+
+    // -8 dB, 20 dB over the threshold: the target is (1 - 1/3.5) x 20 dB.
+    tone.leveller.meanSquare = std::pow (10.0f, -0.8f);
+    auto up = quadrature (720, -8.0f, 500.0f, rate);
+    run (tone, up, controls);
+    EXPECT_NEAR (tone.leveller.reductionDb, (20.0 * 2.5 / 3.5) * (1.0 - std::exp (-1.0)), 0.02);
+
+    // -48 dB, far under the knee: the target is 0, and 10 dB of reduction falls to 10 / e.
+    tone.leveller.meanSquare = std::pow (10.0f, -4.8f);
+    tone.leveller.reductionDb = 10.0f;
+    auto down = quadrature (12000, -48.0f, 500.0f, rate);
+    run (tone, down, controls);
+    EXPECT_NEAR (tone.leveller.reductionDb, 10.0 * std::exp (-1.0), 0.01);
+}
+
 TEST (VocalsTone, LevellerMakeUpBringsTheLevelBackAndRestsWhenOff)
 {
     kvox::ToneStage tone;

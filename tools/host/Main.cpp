@@ -66,7 +66,8 @@ const Command commands[] = {
       runFuzz },
     { "snapshot", "snapshot BUNDLE OUT.png [--width W]",
       "Opens the plug-in's editor in a window (W pixels wide, height at the editor's own proportions) and\n"
-      "writes what it shows as a PNG. Without an X display it runs itself on a private Xvfb server.",
+      "writes what it shows as a PNG, once the plug-in has drawn all of its window at that size (it fails\n"
+      "when that takes over 20 s). Without an X display it runs itself on a private Xvfb server.",
       runSnapshot },
     { "cycle", "cycle BUNDLE [--count N | --seconds S] [--seed N] [--json]",
       "Opens, prepares, plays and closes instances one after another, as a host opening and closing sessions\n"
