@@ -5,16 +5,6 @@ namespace kelvo
 {
 namespace
 {
-// Each value to the power of exponent, in place, through the array math: 10^(exponent x log10 v). The bases
-// here lie in [0, 1] or above 0, where this is pow's result within a few parts in a million.
-void raise (float* values, float exponent, int n) noexcept
-{
-    kbass::vmath::log10 (values, values, n);
-    for (int i = 0; i < n; ++i)
-        values[i] *= exponent;
-    kbass::vmath::exp10 (values, values, n);
-}
-
 // Envelope times of the Tail, the Tame and the make-up.
 constexpr double tailAttack = 0.0005, tailFastRelease = 0.025;
 constexpr double tameAttack = 0.0003, tameRelease = 0.06;
@@ -47,6 +37,120 @@ void ToneStage::prepare (double rate, int outputChannels) noexcept
     for (auto* e : { fastEnvelope, slowEnvelope, tameEnvelope })
         e[0] = e[1] = 0.0f;
     bus.reset();
+}
+
+void ToneStage::raiseSpan (int nc, int numSteps, bool Step::*on, float Step::*exponent) noexcept
+{
+    // Both channels' rows in one pass of the array math: every sub-block of the first row and the span's
+    // length of the second.
+    const int spanLen = steps[numSteps - 1].offset + steps[numSteps - 1].len;
+    const int n = nc > 1 ? span + spanLen : spanLen;
+    kbass::vmath::log10 (gains[0], gains[0], n);
+    for (int j = 0; j < numSteps; ++j)
+        if (steps[j].*on)
+            for (int ch = 0; ch < nc; ++ch)
+                for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
+                    gains[ch][i] *= steps[j].*exponent;
+    kbass::vmath::exp10 (gains[0], gains[0], n);
+}
+
+void ToneStage::tailSpan (float* const (&x)[2], int nc, int numSteps, float attack, float fastRelease,
+                          float slowRelease) noexcept
+{
+    // Each channel's two followers, and the other channel's, side by side.
+    float fast[2] = { fastEnvelope[0], fastEnvelope[1] }, slow[2] = { slowEnvelope[0], slowEnvelope[1] };
+    for (int j = 0; j < numSteps; ++j)
+    {
+        if (! steps[j].tailOn)
+            continue;
+        for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
+            for (int ch = 0; ch < nc; ++ch)
+            {
+                const float e = std::abs (bands[ch][i]);
+                kbass::follow (fast[ch], e, attack, fastRelease);
+                kbass::follow (slow[ch], e, attack, slowRelease);
+                gains[ch][i] = slow[ch] <= tailSilence ? 1.0f : juce::jlimit (0.0f, 1.0f, fast[ch] / slow[ch]);
+            }
+    }
+    for (int ch = 0; ch < nc; ++ch)
+    {
+        fastEnvelope[ch] = fast[ch];
+        slowEnvelope[ch] = slow[ch];
+    }
+
+    raiseSpan (nc, numSteps, &Step::tailOn, &Step::tailExponent);
+
+    for (int j = 0; j < numSteps; ++j)
+    {
+        if (! steps[j].tailOn)
+            continue;
+        const float floor = steps[j].tailFloor;
+        for (int ch = 0; ch < nc; ++ch)
+            for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
+            {
+                // std::fmax (gain, floor) without the library call; a NaN gain gives the floor as it does.
+                const float g = gains[ch][i] > floor ? gains[ch][i] : floor;
+                x[ch][i] = (x[ch][i] - bands[ch][i]) + g * bands[ch][i];
+            }
+    }
+}
+
+void ToneStage::tameSplitSpan (float* const (&x)[2], int nc, int numSteps) noexcept
+{
+    // Each sub-block with the split's coefficients of its own step, the states running on.
+    SvfPair split (tameSplit);
+    for (int j = 0; j < numSteps; ++j)
+    {
+        const SvfPair coefficients (steps[j].tameSplit);
+        split.a1 = coefficients.a1;
+        split.a2 = coefficients.a2;
+        split.a3 = coefficients.a3;
+        split.type = coefficients.type;
+        split.k = coefficients.k;
+        split.bellGain = coefficients.bellGain;
+        for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
+        {
+            const auto band = split.process (kbass::lanes::pair (x[0][i], x[1][i]));
+            bands[0][i] = band[0];
+            bands[1][i] = band[1];
+        }
+    }
+    split.store (tameSplit, nc);
+}
+
+void ToneStage::tameSpan (float* const (&x)[2], int nc, int numSteps, float attack, float release) noexcept
+{
+    float env[2] = { tameEnvelope[0], tameEnvelope[1] };
+    for (int j = 0; j < numSteps; ++j)
+    {
+        if (! steps[j].tameOn)
+            continue;
+        const float threshold = steps[j].tameThreshold;
+        for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
+            for (int ch = 0; ch < nc; ++ch)
+            {
+                kbass::follow (env[ch], std::abs (bands[ch][i]), attack, release);
+                envelopes[ch][i] = env[ch];
+                gains[ch][i] = threshold / env[ch];
+            }
+    }
+    for (int ch = 0; ch < nc; ++ch)
+        tameEnvelope[ch] = env[ch];
+
+    raiseSpan (nc, numSteps, &Step::tameOn, &Step::tameExponent);
+
+    for (int j = 0; j < numSteps; ++j)
+    {
+        if (! steps[j].tameOn)
+            continue;
+        const float threshold = steps[j].tameThreshold, gain = steps[j].tameGain;
+        for (int ch = 0; ch < nc; ++ch)
+            for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
+            {
+                const float g = envelopes[ch][i] <= threshold ? gain : gain * gains[ch][i];
+                x[ch][i] = (x[ch][i] - bands[ch][i]) + g * bands[ch][i];
+            }
+    }
 }
 
 void ToneStage::updateFilters() noexcept
@@ -95,51 +199,64 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
     const int numSamples = (int) block.getNumSamples();
     float* channel[2] = { nc > 0 ? block.getChannelPointer (0) : nullptr, nc > 1 ? block.getChannelPointer (1) : nullptr };
 
-    for (int start = 0; start < numSamples; start += subBlock)
+    // The settings move once per sub-block; the filters run sub-block by sub-block as they move, and the
+    // Tail, the Tame and the compressor then take the whole span with each sub-block's values, so that their
+    // array math runs over long arrays. Every step sees the samples and states it saw sub-block by sub-block.
+    for (int spanStart = 0; spanStart < numSamples; spanStart += span)
     {
-        const int len = juce::jmin (subBlock, numSamples - start);
+        const int spanLen = juce::jmin (span, numSamples - spanStart);
+        int numSteps = 0;
+        bool anyTail = false, anyTame = false;
 
-        bool ramping = false;
-        for (auto* sm : { &lowCutHz, &highCutHz, &midFreqHz, &tightFreqHz, &smoothFreqHz })
+        for (int offset = 0; offset < spanLen; offset += subBlock)
         {
-            ramping = ramping || sm->isSmoothing();
-            sm->skip (len);
-        }
-        ramping = ramping || midGainDb.isSmoothing();
-        midGainDb.skip (len);
-        if (ramping || refreshCoefficients)
-        {
-            refreshCoefficients = false;
-            updateFilters();
-        }
+            const int len = juce::jmin (subBlock, spanLen - offset);
 
-        tightAmount.skip (len);
-        smoothAmount.skip (len);
-        const float t = tightAmount.getCurrentValue();
-        const float a = smoothAmount.getCurrentValue();
-        const bool tailOn = kbass::isOn (t);
-        const bool tameOn = kbass::isOn (a);
-        const float tailFloor = std::pow (10.0f, -24.0f * t / 20.0f);
-        const float tailExponent = 2.5f * t;
-        const float tameGain = std::pow (10.0f, -6.0f * a / 20.0f);
-        const float tameThreshold = std::pow (10.0f, (12.0f * (1.0f - a) - 30.0f) / 20.0f);
-        const float tameExponent = 1.0f - 1.0f / (5.0f * a + 1.0f);
+            bool ramping = false;
+            for (auto* sm : { &lowCutHz, &highCutHz, &midFreqHz, &tightFreqHz, &smoothFreqHz })
+            {
+                ramping = ramping || sm->isSmoothing();
+                sm->skip (len);
+            }
+            ramping = ramping || midGainDb.isSmoothing();
+            midGainDb.skip (len);
+            if (ramping || refreshCoefficients)
+            {
+                refreshCoefficients = false;
+                updateFilters();
+            }
 
-        const bool lowCutOn = lowCutHz.getCurrentValue() > lowCutOffHz;
-        const bool highCutOn = highCutHz.getCurrentValue() < hiCutOffHz;
-        const bool bellOn = std::abs (midGainDb.getCurrentValue()) > bellOffDb;
+            tightAmount.skip (len);
+            smoothAmount.skip (len);
+            const float t = tightAmount.getCurrentValue();
+            const float a = smoothAmount.getCurrentValue();
+            Step& step = steps[numSteps++];
+            step.offset = offset;
+            step.len = len;
+            step.tailOn = kbass::isOn (t);
+            step.tameOn = kbass::isOn (a);
+            step.tailFloor = std::pow (10.0f, -24.0f * t / 20.0f);
+            step.tailExponent = 2.5f * t;
+            step.tameGain = std::pow (10.0f, -6.0f * a / 20.0f);
+            step.tameThreshold = std::pow (10.0f, (12.0f * (1.0f - a) - 30.0f) / 20.0f);
+            step.tameExponent = 1.0f - 1.0f / (5.0f * a + 1.0f);
+            step.tameSplit = tameSplit;
+            anyTail = anyTail || step.tailOn;
+            anyTame = anyTame || step.tameOn;
 
-        if (nc == 0)
-        {
-            bus.processBlock (channel, nc, start, len);
-            continue;
-        }
+            const bool lowCutOn = lowCutHz.getCurrentValue() > lowCutOffHz;
+            const bool highCutOn = highCutHz.getCurrentValue() < hiCutOffHz;
+            const bool bellOn = std::abs (midGainDb.getCurrentValue()) > bellOffDb;
 
-        // The filters with both channels in the lanes of one vector (a mono block runs channel 0 in both
-        // lanes), the envelopes one channel at a time; every state is per channel, so no sample changes.
-        float* x0 = channel[0] + start;
-        float* x1 = (nc > 1 ? channel[1] : channel[0]) + start;
-        {
+            if (nc == 0)
+                continue;
+
+            // The filters with both channels in the lanes of one vector (a mono block runs channel 0 in both
+            // lanes); every state is per channel, so no sample changes.
+            float* x0 = channel[0] + spanStart + offset;
+            float* x1 = (nc > 1 ? channel[1] : channel[0]) + spanStart + offset;
+            float* band0 = bands[0] + offset;
+            float* band1 = bands[1] + offset;
             SvfPair h1 (hp1), h2 (hp2), l1 (lp1), l2 (lp2), bell (midEq), split (tailSplit);
             for (int i = 0; i < len; ++i)
             {
@@ -151,8 +268,8 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
                 x1[i] = v[1];
                 x0[i] = v[0];
                 const auto band = split.process (v);
-                bands[0][i] = band[0];
-                bands[1][i] = band[1];
+                band0[i] = band[0];
+                band1[i] = band[1];
             }
             if (lowCutOn)
             {
@@ -169,66 +286,16 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
             split.store (tailSplit, nc);
         }
 
-        if (tailOn)
+        if (nc > 0)
         {
-            for (int ch = 0; ch < nc; ++ch)
-            {
-                float* x = channel[ch] + start;
-                const float* band = bands[ch];
-                float fast = fastEnvelope[ch], slow = slowEnvelope[ch];
-                for (int i = 0; i < len; ++i)
-                {
-                    const float e = std::abs (band[i]);
-                    kbass::follow (fast, e, tailAttackCoef, tailFastCoef);
-                    kbass::follow (slow, e, tailAttackCoef, tailSlowCoef);
-                    gains[i] = slow <= tailSilence ? 1.0f : juce::jlimit (0.0f, 1.0f, fast / slow);
-                }
-                fastEnvelope[ch] = fast;
-                slowEnvelope[ch] = slow;
-                raise (gains, tailExponent, len);
-                for (int i = 0; i < len; ++i)
-                {
-                    // std::fmax (gain, floor) without the library call; a NaN gain gives the floor as it does.
-                    const float g = gains[i] > tailFloor ? gains[i] : tailFloor;
-                    x[i] = (x[i] - band[i]) + g * band[i];
-                }
-            }
+            float* x[2] = { channel[0] + spanStart, (nc > 1 ? channel[1] : channel[0]) + spanStart };
+            if (anyTail)
+                tailSpan (x, nc, numSteps, tailAttackCoef, tailFastCoef, tailSlowCoef);
+            tameSplitSpan (x, nc, numSteps);
+            if (anyTame)
+                tameSpan (x, nc, numSteps, tameAttackCoef, tameReleaseCoef);
         }
-
-        {
-            SvfPair split (tameSplit);
-            for (int i = 0; i < len; ++i)
-            {
-                const auto band = split.process (kbass::lanes::pair (x0[i], x1[i]));
-                bands[0][i] = band[0];
-                bands[1][i] = band[1];
-            }
-            split.store (tameSplit, nc);
-        }
-
-        if (tameOn)
-        {
-            for (int ch = 0; ch < nc; ++ch)
-            {
-                float* x = channel[ch] + start;
-                const float* band = bands[ch];
-                float env = tameEnvelope[ch];
-                for (int i = 0; i < len; ++i)
-                {
-                    kbass::follow (env, std::abs (band[i]), tameAttackCoef, tameReleaseCoef);
-                    envelopes[i] = env;
-                    gains[i] = tameThreshold / env;
-                }
-                tameEnvelope[ch] = env;
-                raise (gains, tameExponent, len);
-                for (int i = 0; i < len; ++i)
-                {
-                    const float gain = envelopes[i] <= tameThreshold ? tameGain : tameGain * gains[i];
-                    x[i] = (x[i] - band[i]) + gain * band[i];
-                }
-            }
-        }
-        bus.processBlock (channel, nc, start, len);
+        bus.processBlock (channel, nc, spanStart, spanLen);
     }
     return bus.meterDb;
 }
