@@ -59,11 +59,11 @@ float SaturationStage::softClip (float y, float& maxReductionDb) noexcept
 void SaturationStage::softClipRun (float* x, size_t n, float gain, float& maxReductionDb) noexcept
 {
     // The gain over the whole run first; only a run that reaches the knee is clipped sample by sample.
-    bool bends = false;
+    int bends = 0;
     for (size_t i = 0; i < n; ++i)
     {
         x[i] = gain * x[i];
-        bends |= std::abs (x[i]) > knee;
+        bends |= std::abs (x[i]) > knee ? 1 : 0;
     }
     if (bends)
         for (size_t i = 0; i < n; ++i)
