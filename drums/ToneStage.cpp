@@ -6,7 +6,7 @@ namespace kelvo
 namespace
 {
 // Envelope times of the Tail, the Tame and the make-up.
-constexpr double tailAttack = 0.0005, tailFastRelease = 0.025;
+constexpr double tailAttackTime = 0.0005, tailFastRelease = 0.025;
 constexpr double tameAttack = 0.0003, tameRelease = 0.06;
 const kbass::AutoMakeup::Values makeupValues { 0.4, 0.3, 40.0f, 1.0e-7f };
 
@@ -48,35 +48,27 @@ void ToneStage::raiseSpan (int nc, int numSteps, bool Step::*on, float Step::*ex
     kbass::vmath::log10 (gains[0], gains[0], n);
     for (int j = 0; j < numSteps; ++j)
         if (steps[j].*on)
+        {
+            const float e = steps[j].*exponent;
+            const int from = steps[j].offset, to = from + steps[j].len;
             for (int ch = 0; ch < nc; ++ch)
-                for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
-                    gains[ch][i] *= steps[j].*exponent;
+                for (int i = from; i < to; ++i)
+                    gains[ch][i] *= e;
+        }
     kbass::vmath::exp10 (gains[0], gains[0], n);
 }
 
-void ToneStage::tailSpan (float* const (&x)[2], int nc, int numSteps, float attack, float fastRelease,
-                          float slowRelease) noexcept
+void ToneStage::tailSpan (float* const (&x)[2], int nc, int numSteps) noexcept
 {
-    // Each channel's two followers, and the other channel's, side by side.
-    float fast[2] = { fastEnvelope[0], fastEnvelope[1] }, slow[2] = { slowEnvelope[0], slowEnvelope[1] };
-    for (int j = 0; j < numSteps; ++j)
-    {
-        if (! steps[j].tailOn)
-            continue;
-        for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
-            for (int ch = 0; ch < nc; ++ch)
-            {
-                const float e = std::abs (bands[ch][i]);
-                kbass::follow (fast[ch], e, attack, fastRelease);
-                kbass::follow (slow[ch], e, attack, slowRelease);
-                gains[ch][i] = slow[ch] <= tailSilence ? 1.0f : juce::jlimit (0.0f, 1.0f, fast[ch] / slow[ch]);
-            }
-    }
+    // The followers ran with the filters (fast in gains, slow in envelopes); their ratio becomes the base.
+    // Every quotient is formed, needed or not, so that the choices are selects the compiler may vectorize.
+    const int spanLen = steps[numSteps - 1].offset + steps[numSteps - 1].len;
     for (int ch = 0; ch < nc; ++ch)
-    {
-        fastEnvelope[ch] = fast[ch];
-        slowEnvelope[ch] = slow[ch];
-    }
+        for (int i = 0; i < spanLen; ++i)
+        {
+            const float ratio = juce::jlimit (0.0f, 1.0f, gains[ch][i] / envelopes[ch][i]);
+            gains[ch][i] = envelopes[ch][i] <= tailSilence ? 1.0f : ratio;
+        }
 
     raiseSpan (nc, numSteps, &Step::tailOn, &Step::tailExponent);
 
@@ -85,20 +77,30 @@ void ToneStage::tailSpan (float* const (&x)[2], int nc, int numSteps, float atta
         if (! steps[j].tailOn)
             continue;
         const float floor = steps[j].tailFloor;
+        const int from = steps[j].offset, to = from + steps[j].len;
         for (int ch = 0; ch < nc; ++ch)
-            for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
+        {
+            float* y = x[ch];
+            const float* band = bands[ch];
+            const float* g = gains[ch];
+            for (int i = from; i < to; ++i)
             {
                 // std::fmax (gain, floor) without the library call; a NaN gain gives the floor as it does.
-                const float g = gains[ch][i] > floor ? gains[ch][i] : floor;
-                x[ch][i] = (x[ch][i] - bands[ch][i]) + g * bands[ch][i];
+                const float gain = g[i] > floor ? g[i] : floor;
+                y[i] = (y[i] - band[i]) + gain * band[i];
             }
+        }
     }
 }
 
-void ToneStage::tameSplitSpan (float* const (&x)[2], int nc, int numSteps) noexcept
+void ToneStage::tameSplitSpan (float* const (&x)[2], int nc, int numSteps, float attack, float release) noexcept
 {
-    // Each sub-block with the split's coefficients of its own step, the states running on.
+    // Each sub-block with the split's coefficients of its own step, the states running on; where the Tame is
+    // on, its followers run beside the filter.
+    using kbass::lanes::Pair;
     SvfPair split (tameSplit);
+    Pair env = kbass::lanes::pair (tameEnvelope[0], tameEnvelope[1]);
+    const Pair attackCoef = kbass::lanes::splat (attack), releaseCoef = kbass::lanes::splat (release);
     for (int j = 0; j < numSteps; ++j)
     {
         const SvfPair coefficients (steps[j].tameSplit);
@@ -108,34 +110,37 @@ void ToneStage::tameSplitSpan (float* const (&x)[2], int nc, int numSteps) noexc
         split.type = coefficients.type;
         split.k = coefficients.k;
         split.bellGain = coefficients.bellGain;
-        for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
+        const bool follow = steps[j].tameOn;
+        const int from = steps[j].offset, to = from + steps[j].len;
+        for (int i = from; i < to; ++i)
         {
             const auto band = split.process (kbass::lanes::pair (x[0][i], x[1][i]));
             bands[0][i] = band[0];
             bands[1][i] = band[1];
+            if (follow)
+            {
+                kbass::lanes::follow (env, kbass::lanes::abs (band), attackCoef, releaseCoef);
+                envelopes[0][i] = env[0];
+                envelopes[1][i] = env[1];
+            }
         }
     }
     split.store (tameSplit, nc);
-}
-
-void ToneStage::tameSpan (float* const (&x)[2], int nc, int numSteps, float attack, float release) noexcept
-{
-    float env[2] = { tameEnvelope[0], tameEnvelope[1] };
-    for (int j = 0; j < numSteps; ++j)
-    {
-        if (! steps[j].tameOn)
-            continue;
-        const float threshold = steps[j].tameThreshold;
-        for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
-            for (int ch = 0; ch < nc; ++ch)
-            {
-                kbass::follow (env[ch], std::abs (bands[ch][i]), attack, release);
-                envelopes[ch][i] = env[ch];
-                gains[ch][i] = threshold / env[ch];
-            }
-    }
     for (int ch = 0; ch < nc; ++ch)
         tameEnvelope[ch] = env[ch];
+}
+
+void ToneStage::tameSpan (float* const (&x)[2], int nc, int numSteps) noexcept
+{
+    for (int j = 0; j < numSteps; ++j)
+        if (steps[j].tameOn)
+        {
+            const float threshold = steps[j].tameThreshold;
+            const int from = steps[j].offset, to = from + steps[j].len;
+            for (int ch = 0; ch < nc; ++ch)
+                for (int i = from; i < to; ++i)
+                    gains[ch][i] = threshold / envelopes[ch][i];
+        }
 
     raiseSpan (nc, numSteps, &Step::tameOn, &Step::tameExponent);
 
@@ -144,12 +149,20 @@ void ToneStage::tameSpan (float* const (&x)[2], int nc, int numSteps, float atta
         if (! steps[j].tameOn)
             continue;
         const float threshold = steps[j].tameThreshold, gain = steps[j].tameGain;
+        const int from = steps[j].offset, to = from + steps[j].len;
         for (int ch = 0; ch < nc; ++ch)
-            for (int i = steps[j].offset; i < steps[j].offset + steps[j].len; ++i)
+        {
+            float* y = x[ch];
+            const float* band = bands[ch];
+            const float* g = gains[ch];
+            const float* env = envelopes[ch];
+            for (int i = from; i < to; ++i)
             {
-                const float g = envelopes[ch][i] <= threshold ? gain : gain * gains[ch][i];
-                x[ch][i] = (x[ch][i] - bands[ch][i]) + g * bands[ch][i];
+                const float scaled = gain * g[i];
+                const float total = env[i] <= threshold ? gain : scaled;
+                y[i] = (y[i] - band[i]) + total * band[i];
             }
+        }
     }
 }
 
@@ -188,9 +201,9 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
     bus.values = compressorValues (s.slam > 0.5f, timing);
     bus.beginBlock (sampleRate, s.comp);
 
-    const float tailAttackCoef = kbass::onePoleCoef (sampleRate, tailAttack);
-    const float tailFastCoef = kbass::onePoleCoef (sampleRate, tailFastRelease);
-    const float tailSlowCoef = kbass::onePoleCoef (sampleRate, timing.tailRelease);
+    const auto tailAttack = kbass::lanes::splat (kbass::onePoleCoef (sampleRate, tailAttackTime));
+    const auto tailFast = kbass::lanes::splat (kbass::onePoleCoef (sampleRate, tailFastRelease));
+    const auto tailSlow = kbass::lanes::splat (kbass::onePoleCoef (sampleRate, timing.tailRelease));
     const float tameAttackCoef = kbass::onePoleCoef (sampleRate, tameAttack);
     const float tameReleaseCoef = kbass::onePoleCoef (sampleRate, tameRelease);
 
@@ -252,12 +265,19 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
                 continue;
 
             // The filters with both channels in the lanes of one vector (a mono block runs channel 0 in both
-            // lanes); every state is per channel, so no sample changes.
+            // lanes); every state is per channel, so no sample changes. The Tail's followers run beside them.
             float* x0 = channel[0] + spanStart + offset;
             float* x1 = (nc > 1 ? channel[1] : channel[0]) + spanStart + offset;
             float* band0 = bands[0] + offset;
             float* band1 = bands[1] + offset;
+            float* fast0 = gains[0] + offset;
+            float* fast1 = gains[1] + offset;
+            float* slow0 = envelopes[0] + offset;
+            float* slow1 = envelopes[1] + offset;
             SvfPair h1 (hp1), h2 (hp2), l1 (lp1), l2 (lp2), bell (midEq), split (tailSplit);
+            const bool follow = step.tailOn;
+            auto fast = kbass::lanes::pair (fastEnvelope[0], fastEnvelope[1]);
+            auto slow = kbass::lanes::pair (slowEnvelope[0], slowEnvelope[1]);
             for (int i = 0; i < len; ++i)
             {
                 auto v = kbass::lanes::pair (x0[i], x1[i]);
@@ -270,7 +290,23 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
                 const auto band = split.process (v);
                 band0[i] = band[0];
                 band1[i] = band[1];
+                if (follow)
+                {
+                    const auto e = kbass::lanes::abs (band);
+                    kbass::lanes::follow (fast, e, tailAttack, tailFast);
+                    kbass::lanes::follow (slow, e, tailAttack, tailSlow);
+                    fast0[i] = fast[0];
+                    fast1[i] = fast[1];
+                    slow0[i] = slow[0];
+                    slow1[i] = slow[1];
+                }
             }
+            if (follow)
+                for (int ch = 0; ch < nc; ++ch)
+                {
+                    fastEnvelope[ch] = fast[ch];
+                    slowEnvelope[ch] = slow[ch];
+                }
             if (lowCutOn)
             {
                 h1.store (hp1, nc);
@@ -290,10 +326,10 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
         {
             float* x[2] = { channel[0] + spanStart, (nc > 1 ? channel[1] : channel[0]) + spanStart };
             if (anyTail)
-                tailSpan (x, nc, numSteps, tailAttackCoef, tailFastCoef, tailSlowCoef);
-            tameSplitSpan (x, nc, numSteps);
+                tailSpan (x, nc, numSteps);
+            tameSplitSpan (x, nc, numSteps, tameAttackCoef, tameReleaseCoef);
             if (anyTame)
-                tameSpan (x, nc, numSteps, tameAttackCoef, tameReleaseCoef);
+                tameSpan (x, nc, numSteps);
         }
         bus.processBlock (channel, nc, spanStart, spanLen);
     }

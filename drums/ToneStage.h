@@ -59,17 +59,16 @@ private:
     };
 
     void updateFilters() noexcept;
-    void tailSpan (float* const (&x)[2], int nc, int numSteps, float attack, float fastRelease,
-                   float slowRelease) noexcept;
-    void tameSplitSpan (float* const (&x)[2], int nc, int numSteps) noexcept;
-    void tameSpan (float* const (&x)[2], int nc, int numSteps, float attack, float release) noexcept;
+    void tailSpan (float* const (&x)[2], int nc, int numSteps) noexcept;
+    void tameSplitSpan (float* const (&x)[2], int nc, int numSteps, float attack, float release) noexcept;
+    void tameSpan (float* const (&x)[2], int nc, int numSteps) noexcept;
     // The gains of the steps whose flag is set to the power of their step's exponent, through the array math:
     // 10^(exponent x log10 v). The bases lie in [0, 1] or above 0, where this is pow's within a few ppm.
     void raiseSpan (int nc, int numSteps, bool Step::*on, float Step::*exponent) noexcept;
 
     Step steps[span / subBlock];
     float bands[2][span] {};     // each channel's tail or tame band over the span
-    float envelopes[2][span] {}; // the tame envelope at each sample
-    float gains[2][span] {};     // the base of each sample's power, then the power
+    float envelopes[2][span] {}; // the Tail's slow or the Tame's envelope at each sample
+    float gains[2][span] {};     // the Tail's fast envelope, then the base of each sample's power, then the power
 };
 }
