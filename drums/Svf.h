@@ -71,14 +71,34 @@ struct SvfPair : kbass::lanes::CorePair
 
     Pair process (Pair x) noexcept
     {
-        Pair band, low;
-        integrate (x, band, low);
         switch (type)
         {
-            case Svf::lowPass:  return low;
-            case Svf::highPass: return x - k * band - low;
-            default:            return x + bellGain * band;
+            case Svf::lowPass:  return lowPass (x);
+            case Svf::highPass: return highPass (x);
+            default:            return bell (x);
         }
+    }
+
+    // process for a filter of a type the caller knows, without the choice in its loop.
+    Pair lowPass (Pair x) noexcept
+    {
+        Pair band, low;
+        integrate (x, band, low);
+        return low;
+    }
+
+    Pair highPass (Pair x) noexcept
+    {
+        Pair band, low;
+        integrate (x, band, low);
+        return x - k * band - low;
+    }
+
+    Pair bell (Pair x) noexcept
+    {
+        Pair band, low;
+        integrate (x, band, low);
+        return x + bellGain * band;
     }
 };
 }

@@ -107,14 +107,12 @@ void ToneStage::tameSplitSpan (float* const (&x)[2], int nc, int numSteps, float
         split.a1 = coefficients.a1;
         split.a2 = coefficients.a2;
         split.a3 = coefficients.a3;
-        split.type = coefficients.type;
         split.k = coefficients.k;
-        split.bellGain = coefficients.bellGain;
         const bool follow = steps[j].tameOn;
         const int from = steps[j].offset, to = from + steps[j].len;
         for (int i = from; i < to; ++i)
         {
-            const auto band = split.process (kbass::lanes::pair (x[0][i], x[1][i]));
+            const auto band = split.highPass (kbass::lanes::pair (x[0][i], x[1][i]));
             bands[0][i] = band[0];
             bands[1][i] = band[1];
             if (follow)
@@ -274,7 +272,7 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
             float* fast1 = gains[1] + offset;
             float* slow0 = envelopes[0] + offset;
             float* slow1 = envelopes[1] + offset;
-            SvfPair h1 (hp1), h2 (hp2), l1 (lp1), l2 (lp2), bell (midEq), split (tailSplit);
+            SvfPair h1 (hp1), h2 (hp2), l1 (lp1), l2 (lp2), mid (midEq), split (tailSplit);
             const bool follow = step.tailOn;
             auto fast = kbass::lanes::pair (fastEnvelope[0], fastEnvelope[1]);
             auto slow = kbass::lanes::pair (slowEnvelope[0], slowEnvelope[1]);
@@ -282,12 +280,12 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
             {
                 auto v = kbass::lanes::pair (x0[i], x1[i]);
                 if (invert)    v = -v;
-                if (lowCutOn)  v = h2.process (h1.process (v));
-                if (highCutOn) v = l2.process (l1.process (v));
-                if (bellOn)    v = bell.process (v);
+                if (lowCutOn)  v = h2.highPass (h1.highPass (v));
+                if (highCutOn) v = l2.lowPass (l1.lowPass (v));
+                if (bellOn)    v = mid.bell (v);
                 x1[i] = v[1];
                 x0[i] = v[0];
-                const auto band = split.process (v);
+                const auto band = split.lowPass (v);
                 band0[i] = band[0];
                 band1[i] = band[1];
                 if (follow)
@@ -318,7 +316,7 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
                 l2.store (lp2, nc);
             }
             if (bellOn)
-                bell.store (midEq, nc);
+                mid.store (midEq, nc);
             split.store (tailSplit, nc);
         }
 
