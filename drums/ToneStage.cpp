@@ -39,6 +39,121 @@ void ToneStage::prepare (double rate, int outputChannels) noexcept
     bus.reset();
 }
 
+template <bool lowCut, bool highCut, bool bell>
+void ToneStage::filterSeries (const Series& r) noexcept
+{
+    // Both channels in the lanes of each vector (a mono block runs channel 0 in both), each pair of the
+    // series' filters in one vector a sample apart (low cut, high cut, bell with the tail split); every state
+    // is per channel and every filter sees its samples in order, so no sample changes. Step t feeds sample t
+    // in; the pairs before the output hold it back by mainLag samples, the band by bandLag. The Tail's
+    // followers run beside the filters.
+    using kbass::lanes::Pair;
+    constexpr int mainLag = (lowCut ? 1 : 0) + (highCut ? 1 : 0);
+    constexpr int bandLag = mainLag + (bell ? 1 : 0);
+    const int len = r.len;
+    float* const x0 = r.x[0];
+    float* const x1 = r.x[1];
+    // Every state of the run.
+    struct Pipe
+    {
+        SkewedPair lowCuts, highCuts, bellAndSplit;
+        SvfPair split;
+        Pair fast, slow;
+    };
+    Pipe pipe { { hp1, hp2 },
+                { lp1, lp2 },
+                { midEq, tailSplit },
+                SvfPair (tailSplit),
+                kbass::lanes::pair (fastEnvelope[0], fastEnvelope[1]),
+                kbass::lanes::pair (slowEnvelope[0], slowEnvelope[1]) };
+    const auto has = [len] (int sample) { return sample >= 0 && sample < len; };
+
+    // At the ends of the run some filters have no sample: those steps are masked.
+    const auto advance = [&] (Pipe& p, int t, auto maskedStep) {
+        constexpr bool masked = decltype (maskedStep)::value;
+        Pair v = masked && t >= len ? Pair {} : kbass::lanes::pair (x0[t], x1[t]);
+        if (r.invert)
+            v = -v;
+        int sample = t; // the sample v holds
+        if constexpr (lowCut)
+        {
+            const Pair out = p.lowCuts.template step<masked> (v, &SkewedPair::highPasses, has (sample),
+                                                              has (sample - 1));
+            v = Pair { out[2], out[3], 0.0f, 0.0f };
+            --sample;
+        }
+        if constexpr (highCut)
+        {
+            const Pair out = p.highCuts.template step<masked> (v, &SkewedPair::lowPasses, has (sample),
+                                                               has (sample - 1));
+            v = Pair { out[2], out[3], 0.0f, 0.0f };
+            --sample;
+        }
+        Pair band {};
+        if constexpr (bell)
+        {
+            const Pair out = p.bellAndSplit.template step<masked> (v, &SkewedPair::bellThenLowPass,
+                                                                   has (sample), has (sample - 1));
+            v = out;
+            band = Pair { out[2], out[3], 0.0f, 0.0f };
+        }
+        else if (! masked || has (sample))
+        {
+            band = p.split.lowPass (v);
+        }
+        if (! masked || has (sample))
+        {
+            x1[sample] = v[1];
+            x0[sample] = v[0];
+        }
+        const int bandSample = t - bandLag;
+        if (! masked || has (bandSample))
+        {
+            bands[0][r.offset + bandSample] = band[0];
+            bands[1][r.offset + bandSample] = band[1];
+            if (r.follow)
+            {
+                const auto e = kbass::lanes::abs (band);
+                kbass::lanes::follow (p.fast, e, r.tailAttack, r.tailFast);
+                kbass::lanes::follow (p.slow, e, r.tailAttack, r.tailSlow);
+                gains[0][r.offset + bandSample] = p.fast[0];
+                gains[1][r.offset + bandSample] = p.fast[1];
+                envelopes[0][r.offset + bandSample] = p.slow[0];
+                envelopes[1][r.offset + bandSample] = p.slow[1];
+            }
+        }
+    };
+
+    int t = 0;
+    for (; t < std::min (bandLag, len); ++t)
+        advance (pipe, t, std::true_type {});
+    {
+        // A copy whose address the masked steps never see, so that its states can stay in registers while
+        // the stores to the sample arrays run.
+        Pipe steady = pipe;
+        for (; t < len; ++t)
+            advance (steady, t, std::false_type {});
+        pipe = steady;
+    }
+    for (; t < len + bandLag; ++t)
+        advance (pipe, t, std::true_type {});
+
+    if (r.follow)
+        for (int ch = 0; ch < r.nc; ++ch)
+        {
+            fastEnvelope[ch] = pipe.fast[ch];
+            slowEnvelope[ch] = pipe.slow[ch];
+        }
+    if (lowCut)
+        pipe.lowCuts.store (hp1, hp2, r.nc);
+    if (highCut)
+        pipe.highCuts.store (lp1, lp2, r.nc);
+    if (bell)
+        pipe.bellAndSplit.store (midEq, tailSplit, r.nc);
+    else
+        pipe.split.store (tailSplit, r.nc);
+}
+
 void ToneStage::raiseSpan (int nc, int numSteps, bool Step::*on, float Step::*exponent) noexcept
 {
     // Both channels' rows in one pass of the array math: every sub-block of the first row and the span's
@@ -210,14 +325,37 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
     const int numSamples = (int) block.getNumSamples();
     float* channel[2] = { nc > 0 ? block.getChannelPointer (0) : nullptr, nc > 1 ? block.getChannelPointer (1) : nullptr };
 
-    // The settings move once per sub-block; the filters run sub-block by sub-block as they move, and the
-    // Tail, the Tame and the compressor then take the whole span with each sub-block's values, so that their
-    // array math runs over long arrays. Every step sees the samples and states it saw sub-block by sub-block.
+    // The filters' series as one run over offset .. offset + len of the span.
+    const auto runSeries = [&] (int spanStart, int offset, int len, bool follow) {
+        if (nc == 0)
+            return;
+        const bool lowCutOn = lowCutHz.getCurrentValue() > lowCutOffHz;
+        const bool highCutOn = highCutHz.getCurrentValue() < hiCutOffHz;
+        const bool bellOn = std::abs (midGainDb.getCurrentValue()) > bellOffDb;
+        float* x[2] = { channel[0] + spanStart + offset, (nc > 1 ? channel[1] : channel[0]) + spanStart + offset };
+        const Series series { x, offset, len, nc, invert, follow, tailAttack, tailFast, tailSlow };
+        using Run = void (ToneStage::*) (const Series&) noexcept;
+        static constexpr Run runs[8] = {
+            &ToneStage::filterSeries<false, false, false>, &ToneStage::filterSeries<false, false, true>,
+            &ToneStage::filterSeries<false, true, false>,  &ToneStage::filterSeries<false, true, true>,
+            &ToneStage::filterSeries<true, false, false>,  &ToneStage::filterSeries<true, false, true>,
+            &ToneStage::filterSeries<true, true, false>,   &ToneStage::filterSeries<true, true, true>
+        };
+        (this->*runs[(lowCutOn ? 4 : 0) + (highCutOn ? 2 : 0) + (bellOn ? 1 : 0)]) (series);
+    };
+
+    // The settings move once per sub-block; the filters run sub-block by sub-block as they move (over the whole
+    // span while nothing of theirs or the Tail's moves), and the Tail, the Tame and the compressor then take
+    // the whole span with each sub-block's values, so that their array math runs over long arrays. Every step
+    // sees the samples and states it saw sub-block by sub-block.
     for (int spanStart = 0; spanStart < numSamples; spanStart += span)
     {
         const int spanLen = juce::jmin (span, numSamples - spanStart);
         int numSteps = 0;
         bool anyTail = false, anyTame = false;
+        const bool steady = ! (lowCutHz.isSmoothing() || highCutHz.isSmoothing() || midFreqHz.isSmoothing()
+                               || tightFreqHz.isSmoothing() || smoothFreqHz.isSmoothing() || midGainDb.isSmoothing()
+                               || tightAmount.isSmoothing());
 
         for (int offset = 0; offset < spanLen; offset += subBlock)
         {
@@ -255,70 +393,11 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
             anyTail = anyTail || step.tailOn;
             anyTame = anyTame || step.tameOn;
 
-            const bool lowCutOn = lowCutHz.getCurrentValue() > lowCutOffHz;
-            const bool highCutOn = highCutHz.getCurrentValue() < hiCutOffHz;
-            const bool bellOn = std::abs (midGainDb.getCurrentValue()) > bellOffDb;
-
-            if (nc == 0)
-                continue;
-
-            // The filters with both channels in the lanes of one vector (a mono block runs channel 0 in both
-            // lanes); every state is per channel, so no sample changes. The Tail's followers run beside them.
-            float* x0 = channel[0] + spanStart + offset;
-            float* x1 = (nc > 1 ? channel[1] : channel[0]) + spanStart + offset;
-            float* band0 = bands[0] + offset;
-            float* band1 = bands[1] + offset;
-            float* fast0 = gains[0] + offset;
-            float* fast1 = gains[1] + offset;
-            float* slow0 = envelopes[0] + offset;
-            float* slow1 = envelopes[1] + offset;
-            SvfPair h1 (hp1), h2 (hp2), l1 (lp1), l2 (lp2), mid (midEq), split (tailSplit);
-            const bool follow = step.tailOn;
-            auto fast = kbass::lanes::pair (fastEnvelope[0], fastEnvelope[1]);
-            auto slow = kbass::lanes::pair (slowEnvelope[0], slowEnvelope[1]);
-            for (int i = 0; i < len; ++i)
-            {
-                auto v = kbass::lanes::pair (x0[i], x1[i]);
-                if (invert)    v = -v;
-                if (lowCutOn)  v = h2.highPass (h1.highPass (v));
-                if (highCutOn) v = l2.lowPass (l1.lowPass (v));
-                if (bellOn)    v = mid.bell (v);
-                x1[i] = v[1];
-                x0[i] = v[0];
-                const auto band = split.lowPass (v);
-                band0[i] = band[0];
-                band1[i] = band[1];
-                if (follow)
-                {
-                    const auto e = kbass::lanes::abs (band);
-                    kbass::lanes::follow (fast, e, tailAttack, tailFast);
-                    kbass::lanes::follow (slow, e, tailAttack, tailSlow);
-                    fast0[i] = fast[0];
-                    fast1[i] = fast[1];
-                    slow0[i] = slow[0];
-                    slow1[i] = slow[1];
-                }
-            }
-            if (follow)
-                for (int ch = 0; ch < nc; ++ch)
-                {
-                    fastEnvelope[ch] = fast[ch];
-                    slowEnvelope[ch] = slow[ch];
-                }
-            if (lowCutOn)
-            {
-                h1.store (hp1, nc);
-                h2.store (hp2, nc);
-            }
-            if (highCutOn)
-            {
-                l1.store (lp1, nc);
-                l2.store (lp2, nc);
-            }
-            if (bellOn)
-                mid.store (midEq, nc);
-            split.store (tailSplit, nc);
+            if (! steady)
+                runSeries (spanStart, offset, len, step.tailOn);
         }
+        if (steady)
+            runSeries (spanStart, 0, spanLen, steps[0].tailOn);
 
         if (nc > 0)
         {

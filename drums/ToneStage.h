@@ -58,7 +58,18 @@ private:
         Svf tameSplit;
     };
 
+    // One sub-block's run through the series of filters.
+    struct Series
+    {
+        float* const (&x)[2];
+        int offset, len, nc;
+        bool invert, follow;
+        kbass::lanes::Pair tailAttack, tailFast, tailSlow;
+    };
+
     void updateFilters() noexcept;
+    template <bool lowCut, bool highCut, bool bell>
+    void filterSeries (const Series& run) noexcept;
     void tailSpan (float* const (&x)[2], int nc, int numSteps) noexcept;
     void tameSplitSpan (float* const (&x)[2], int nc, int numSteps, float attack, float release) noexcept;
     void tameSpan (float* const (&x)[2], int nc, int numSteps) noexcept;
