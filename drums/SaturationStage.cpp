@@ -191,6 +191,39 @@ OutputStage::Peaks OutputStage::applyGain (const juce::dsp::AudioBlock<float>& b
     const size_t numChannels = block.getNumChannels();
     const size_t numSamples = block.getNumSamples();
     float peaks[2] = { 0.0f, 0.0f };
+    // std::fmax (peak, |x|) without the library call: the peak is never NaN, and a NaN |x| keeps it.
+    const auto raise = [] (float& peak, float x) {
+        const float a = std::abs (x);
+        peak = a > peak ? a : peak;
+    };
+
+    if (! outputGain.isSmoothing())
+    {
+        // At rest every sample takes the same gain: a channel at a time, its peak over four lanes (the largest
+        // magnitude is the same in whatever order the samples are compared).
+        const float g = outputGain.getTargetValue();
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = block.getChannelPointer (ch);
+            float lanes[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+            size_t i = 0;
+            for (; i + 4 <= numSamples; i += 4)
+                for (size_t l = 0; l < 4; ++l)
+                {
+                    x[i + l] *= g;
+                    raise (lanes[l], x[i + l]);
+                }
+            for (; i < numSamples; ++i)
+            {
+                x[i] *= g;
+                raise (lanes[0], x[i]);
+            }
+            for (float m : lanes)
+                raise (peaks[ch == 0 ? 0 : 1], m);
+        }
+        return { peaks[0], numChannels > 1 ? peaks[1] : peaks[0] };
+    }
+
     for (size_t i = 0; i < numSamples; ++i)
     {
         const float g = outputGain.getNextValue();
@@ -198,10 +231,7 @@ OutputStage::Peaks OutputStage::applyGain (const juce::dsp::AudioBlock<float>& b
         {
             float& x = block.getChannelPointer (ch)[i];
             x *= g;
-            float& peak = peaks[ch == 0 ? 0 : 1];
-            // std::fmax (peak, |x|) without the library call: the peak is never NaN, and a NaN |x| keeps it.
-            const float a = std::abs (x);
-            peak = a > peak ? a : peak;
+            raise (peaks[ch == 0 ? 0 : 1], x);
         }
     }
     return { peaks[0], numChannels > 1 ? peaks[1] : peaks[0] };
