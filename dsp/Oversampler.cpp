@@ -166,7 +166,10 @@ inline void firDownOutputs (const HalfBandFir& f, const float* even, const float
 
 bool hostHasAvx2() noexcept
 {
-    static const bool has = __builtin_cpu_supports ("avx2");
+    static const bool has = [] {
+        __builtin_cpu_init(); // in case this runs before the compiler's own start-up detection
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
     return has;
 }
 
