@@ -1,5 +1,5 @@
 // The framework's oversampler beside kbass::Oversampler: stereo 512-sample blocks, up and down, each filter type
-// at 2X, 4X and 8X. One iteration is one block's round trip.
+// at 2X, 4X and 8X (the FIR also held to the baseline's four lanes). One iteration is one block's round trip.
 #include "dsp/Oversampler.h"
 
 #include <benchmark/benchmark.h>
@@ -38,9 +38,9 @@ void framework (benchmark::State& state, Juce::FilterType type, int stages)
     run (state, os);
 }
 
-void ours (benchmark::State& state, Juce::FilterType type, int stages)
+void ours (benchmark::State& state, Juce::FilterType type, int stages, kbass::Oversampler::Vectors vectors)
 {
-    kbass::Oversampler os (channels, (size_t) stages, type);
+    kbass::Oversampler os (channels, (size_t) stages, type, vectors);
     run (state, os);
 }
 
@@ -52,7 +52,10 @@ void ours (benchmark::State& state, Juce::FilterType type, int stages)
             const auto name = std::string (type == Juce::filterHalfBandPolyphaseIIR ? "IIR" : "FIR") + "/"
                               + std::to_string (1 << stages) + "X/";
             benchmark::RegisterBenchmark ((name + "juce").c_str(), framework, type, stages);
-            benchmark::RegisterBenchmark ((name + "kbass").c_str(), ours, type, stages);
+            benchmark::RegisterBenchmark ((name + "kbass").c_str(), ours, type, stages, kbass::Oversampler::Vectors::widest);
+            if (type == Juce::filterHalfBandFIREquiripple)
+                benchmark::RegisterBenchmark ((name + "kbass four lanes").c_str(), ours, type, stages,
+                                              kbass::Oversampler::Vectors::fourLanes);
         }
     return true;
 }();

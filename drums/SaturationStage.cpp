@@ -5,6 +5,39 @@
 
 namespace kelvo
 {
+namespace
+{
+// The DC blocker over n samples of one or two channels (from firstChannel) in w[0] and w[1], in place, with
+// its states in registers: the two recursions side by side, each with the blocker's own arithmetic.
+void blockDc (kbass::DcBlocker& b, float* const (&w)[2], size_t count, int firstChannel, size_t n) noexcept
+{
+    if (count == 2 && firstChannel + 1 < kbass::DcBlocker::maxChannels)
+    {
+        const auto c0 = (size_t) firstChannel, c1 = c0 + 1;
+        const float r = b.r;
+        float x0 = b.x1[c0], y0 = b.y1[c0], x1 = b.x1[c1], y1 = b.y1[c1];
+        for (size_t i = 0; i < n; ++i)
+        {
+            const float u0 = w[0][i], u1 = w[1][i];
+            y0 = u0 - x0 + r * y0;
+            y1 = u1 - x1 + r * y1;
+            x0 = u0;
+            x1 = u1;
+            w[0][i] = y0;
+            w[1][i] = y1;
+        }
+        b.x1[c0] = x0;
+        b.y1[c0] = y0;
+        b.x1[c1] = x1;
+        b.y1[c1] = y1;
+        return;
+    }
+    for (size_t c = 0; c < count; ++c)
+        for (size_t i = 0; i < n; ++i)
+            w[c][i] = b.process (w[c][i], firstChannel + (int) c);
+}
+}
+
 void SaturationStage::rerate (double rate) noexcept
 {
     kbass::resetSmoother (driveAmount, rate);
@@ -21,6 +54,20 @@ float SaturationStage::softClip (float y, float& maxReductionDb) noexcept
     const float limited = knee + kneeWidth * std::tanh ((a - knee) / kneeWidth);
     maxReductionDb = std::fmax (maxReductionDb, kbass::gainToDb (a / limited));
     return std::copysign (limited, y);
+}
+
+void SaturationStage::softClipRun (float* x, size_t n, float gain, float& maxReductionDb) noexcept
+{
+    // The gain over the whole run first; only a run that reaches the knee is clipped sample by sample.
+    int bends = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        x[i] = gain * x[i];
+        bends |= std::abs (x[i]) > knee ? 1 : 0;
+    }
+    if (bends)
+        for (size_t i = 0; i < n; ++i)
+            x[i] = softClip (x[i], maxReductionDb);
 }
 
 float SaturationStage::process (juce::dsp::AudioBlock<float>& block, float drive, float clip) noexcept
@@ -63,31 +110,39 @@ float SaturationStage::process (juce::dsp::AudioBlock<float>& block, float drive
     {
         const size_t n = std::min (subBlock, numSamples - start);
 
-        // At rest every sample index shares its values: the drive's tanh runs over the sub-block's array.
+        // At rest every sample index shares its values, so each step runs over the sub-block's arrays, a channel
+        // pair at a time: the drive's tanh through the array tanh, the DC blocker's two recursions side by side.
         if (! driveAmount.isSmoothing() && ! clipAmount.isSmoothing())
         {
             refresh (driveAmount.getNextValue(), clipAmount.getNextValue());
             const bool driveOn = kbass::isOn (d);
-            if (! driveOn && ! kbass::isOn (q))
+            const bool clipOn = kbass::isOn (q);
+            if (! driveOn && ! clipOn)
                 continue;
 
-            for (size_t ch = 0; ch < numChannels; ++ch)
+            for (size_t ch = 0; ch < numChannels; ch += 2)
             {
-                float* sample = block.getChannelPointer (ch) + start;
-                if (! driveOn)
+                const size_t count = std::min<size_t> (2, numChannels - ch);
+                float* x[2] = { block.getChannelPointer (ch) + start, block.getChannelPointer (ch + count - 1) + start };
+                if (driveOn)
                 {
-                    for (size_t i = 0; i < n; ++i)
-                        sample[i] = finish (sample[i], ch);
-                    continue;
+                    for (size_t c = 0; c < count; ++c)
+                    {
+                        float* w = shaped[c];
+                        for (size_t i = 0; i < n; ++i)
+                            w[i] = k * x[c][i] + bias;
+                        kbass::vmath::tanh (w, w, (int) n);
+                        for (size_t i = 0; i < n; ++i)
+                            w[i] = (w[i] - tanhBias) / normaliser;
+                    }
+                    blockDc (dcBlocker, { shaped[0], shaped[1] }, count, (int) ch, n);
+                    for (size_t c = 0; c < count; ++c)
+                        for (size_t i = 0; i < n; ++i)
+                            x[c][i] = x[c][i] + mix * (shaped[c][i] - x[c][i]);
                 }
-                for (size_t i = 0; i < n; ++i)
-                    shaped[i] = k * sample[i] + bias;
-                kbass::vmath::tanh (shaped, shaped, (int) n);
-                for (size_t i = 0; i < n; ++i)
-                {
-                    const float wet = dcBlocker.process ((shaped[i] - tanhBias) / normaliser, (int) ch);
-                    sample[i] = finish (sample[i] + mix * (wet - sample[i]), ch);
-                }
+                if (clipOn)
+                    for (size_t c = 0; c < count; ++c)
+                        softClipRun (x[c], n, clipGain, reductionDb);
             }
             continue;
         }
@@ -136,6 +191,39 @@ OutputStage::Peaks OutputStage::applyGain (const juce::dsp::AudioBlock<float>& b
     const size_t numChannels = block.getNumChannels();
     const size_t numSamples = block.getNumSamples();
     float peaks[2] = { 0.0f, 0.0f };
+    // std::fmax (peak, |x|) without the library call: the peak is never NaN, and a NaN |x| keeps it.
+    const auto raise = [] (float& peak, float x) {
+        const float a = std::abs (x);
+        peak = a > peak ? a : peak;
+    };
+
+    if (! outputGain.isSmoothing())
+    {
+        // At rest every sample takes the same gain: a channel at a time, its peak over four lanes (the largest
+        // magnitude is the same in whatever order the samples are compared).
+        const float g = outputGain.getTargetValue();
+        for (size_t ch = 0; ch < numChannels; ++ch)
+        {
+            float* x = block.getChannelPointer (ch);
+            float lanes[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+            size_t i = 0;
+            for (; i + 4 <= numSamples; i += 4)
+                for (size_t l = 0; l < 4; ++l)
+                {
+                    x[i + l] *= g;
+                    raise (lanes[l], x[i + l]);
+                }
+            for (; i < numSamples; ++i)
+            {
+                x[i] *= g;
+                raise (lanes[0], x[i]);
+            }
+            for (float m : lanes)
+                raise (peaks[ch == 0 ? 0 : 1], m);
+        }
+        return { peaks[0], numChannels > 1 ? peaks[1] : peaks[0] };
+    }
+
     for (size_t i = 0; i < numSamples; ++i)
     {
         const float g = outputGain.getNextValue();
@@ -143,10 +231,7 @@ OutputStage::Peaks OutputStage::applyGain (const juce::dsp::AudioBlock<float>& b
         {
             float& x = block.getChannelPointer (ch)[i];
             x *= g;
-            float& peak = peaks[ch == 0 ? 0 : 1];
-            // std::fmax (peak, |x|) without the library call: the peak is never NaN, and a NaN |x| keeps it.
-            const float a = std::abs (x);
-            peak = a > peak ? a : peak;
+            raise (peaks[ch == 0 ? 0 : 1], x);
         }
     }
     return { peaks[0], numChannels > 1 ? peaks[1] : peaks[0] };

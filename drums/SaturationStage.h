@@ -34,7 +34,10 @@ struct SaturationStage
 private:
     static constexpr size_t subBlock = 64;
 
-    float shaped[subBlock] {}; // one channel's drive input k x + b over a sub-block at rest, then its tanh
+    // Over n samples at the clip gain, in place, each then through the soft clip.
+    static void softClipRun (float* x, size_t n, float gain, float& maxReductionDb) noexcept;
+
+    float shaped[2][subBlock] {}; // a channel pair's drive input k x + b over a sub-block at rest, then its wet value
 };
 
 // After the oversampled stages, at the host rate: the hard clip at the soft clipper's ceiling (while CLIP is on),

@@ -46,11 +46,40 @@ struct ToneStage
 
 private:
     static constexpr int subBlock = 16; // samples between updates of the smoothed settings
+    static constexpr int span = 64;     // samples the Tail, the Tame and the compressor take at once
+
+    // One sub-block's settings of the Tail and the Tame, and the tame split as it stood for it.
+    struct Step
+    {
+        int offset = 0, len = 0; // within the span
+        bool tailOn = false, tameOn = false;
+        float tailFloor = 0.0f, tailExponent = 0.0f;
+        float tameGain = 0.0f, tameThreshold = 0.0f, tameExponent = 0.0f;
+        Svf tameSplit;
+    };
+
+    // One sub-block's run through the series of filters.
+    struct Series
+    {
+        float* const (&x)[2];
+        int offset, len, nc;
+        bool invert, follow;
+        kbass::lanes::Pair tailAttack, tailFast, tailSlow;
+    };
 
     void updateFilters() noexcept;
+    template <bool lowCut, bool highCut, bool bell>
+    void filterSeries (const Series& run) noexcept;
+    void tailSpan (float* const (&x)[2], int nc, int numSteps) noexcept;
+    void tameSplitSpan (float* const (&x)[2], int nc, int numSteps, float attack, float release) noexcept;
+    void tameSpan (float* const (&x)[2], int nc, int numSteps) noexcept;
+    // The gains of the steps whose flag is set to the power of their step's exponent, through the array math:
+    // 10^(exponent x log10 v). The bases lie in [0, 1] or above 0, where this is pow's within a few ppm.
+    void raiseSpan (int nc, int numSteps, bool Step::*on, float Step::*exponent) noexcept;
 
-    float bands[2][subBlock] {};  // each channel's tail or tame band over the sub-block
-    float envelopes[subBlock] {}; // the tame envelope at each sample
-    float gains[subBlock] {};     // the base of each sample's power, then the power
+    Step steps[span / subBlock];
+    float bands[2][span] {};     // each channel's tail or tame band over the span
+    float envelopes[2][span] {}; // the Tail's slow or the Tame's envelope at each sample
+    float gains[2][span] {};     // the Tail's fast envelope, then the base of each sample's power, then the power
 };
 }

@@ -2,6 +2,14 @@
 
 #include <cstring>
 
+// x86-64 builds carry an eight-lane FIR beside the baseline's four lanes, for hosts with AVX2.
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#define KBASS_FIR_AVX2 1
+#include <immintrin.h>
+#else
+#define KBASS_FIR_AVX2 0
+#endif
+
 // Every output is the framework's sum in the framework's order, only computed for several outputs (or lanes) at
 // once: plain IEEE adds and multiplies give the same bits in a vector lane as in a scalar register. Each
 // expression is written term for term as the framework writes it, so that where a compiler may fuse a multiply
@@ -149,6 +157,87 @@ inline void firDownOutputs (const HalfBandFir& f, const float* even, const float
     for (int v = 0; v < V; ++v)
         store4 (y + 4 * v, sums[v] + load4 (odd + 4 * v) * centre);
 }
+
+#if KBASS_FIR_AVX2
+// The same sums eight outputs to a vector, for hosts with AVX2 (checked at run time; the rest of the build
+// keeps the SSE2 baseline). Only AVX's plain adds and multiplies are used, never a fused multiply-add, so
+// every lane rounds as the four-lane and scalar code do.
+#define KBASS_AVX2 __attribute__ ((target ("avx2")))
+
+bool hostHasAvx2() noexcept
+{
+    static const bool has = [] {
+        __builtin_cpu_init(); // in case this runs before the compiler's own start-up detection
+        return __builtin_cpu_supports ("avx2") != 0;
+    }();
+    return has;
+}
+
+template <int V>
+KBASS_AVX2 inline void firSums8 (const HalfBandFir& f, const float* x, __m256 (&acc)[V]) noexcept
+{
+    const int far = 2 * f.n + 1;
+    for (auto& a : acc)
+        a = _mm256_setzero_ps();
+    for (int m = 0; m <= f.n; ++m)
+    {
+        const __m256 tap = _mm256_set1_ps (f.evenTaps[(size_t) m]);
+        for (int v = 0; v < V; ++v)
+            acc[v] = _mm256_add_ps (acc[v], _mm256_mul_ps (_mm256_add_ps (_mm256_loadu_ps (x + m + 8 * v),
+                                                                          _mm256_loadu_ps (x + far - m + 8 * v)),
+                                                           tap));
+    }
+}
+
+template <int V>
+KBASS_AVX2 inline void firUpOutputs8 (const HalfBandFir& f, const float* x, float* y) noexcept
+{
+    __m256 even[V];
+    firSums8<V> (f, x, even);
+    const __m256 centre = _mm256_set1_ps (f.centre);
+    for (int v = 0; v < V; ++v)
+    {
+        const __m256 odd = _mm256_mul_ps (_mm256_loadu_ps (x + f.n + 1 + 8 * v), centre);
+        const __m256 low = _mm256_unpacklo_ps (even[v], odd);  // outputs 0-3 and 8-11 of these 16
+        const __m256 high = _mm256_unpackhi_ps (even[v], odd); // outputs 4-7 and 12-15
+        _mm256_storeu_ps (y + 16 * v, _mm256_permute2f128_ps (low, high, 0x20));
+        _mm256_storeu_ps (y + 16 * v + 8, _mm256_permute2f128_ps (low, high, 0x31));
+    }
+}
+
+template <int V>
+KBASS_AVX2 inline void firDownOutputs8 (const HalfBandFir& f, const float* even, const float* odd, float* y) noexcept
+{
+    __m256 sums[V];
+    firSums8<V> (f, even, sums);
+    const __m256 centre = _mm256_set1_ps (f.centre);
+    for (int v = 0; v < V; ++v)
+        _mm256_storeu_ps (y + 8 * v, _mm256_add_ps (sums[v], _mm256_mul_ps (_mm256_loadu_ps (odd + 8 * v), centre)));
+}
+
+// The outputs of the first whole multiple of eight input samples; each gives how many inputs it took.
+KBASS_AVX2 size_t firUpRun8 (const HalfBandFir& f, const float* x, float* y, size_t numSamples) noexcept
+{
+    size_t i = 0;
+    for (; i + 32 <= numSamples; i += 32)
+        firUpOutputs8<4> (f, x + i, y + 2 * i);
+    for (; i + 8 <= numSamples; i += 8)
+        firUpOutputs8<1> (f, x + i, y + 2 * i);
+    return i;
+}
+
+KBASS_AVX2 size_t firDownRun8 (const HalfBandFir& f, const float* even, const float* odd, float* y,
+                               size_t numSamples) noexcept
+{
+    size_t i = 0;
+    for (; i + 32 <= numSamples; i += 32)
+        firDownOutputs8<4> (f, even + i, odd + i, y + i);
+    for (; i + 8 <= numSamples; i += 8)
+        firDownOutputs8<1> (f, even + i, odd + i, y + i);
+    return i;
+}
+#undef KBASS_AVX2
+#endif
 
 //==============================================================================
 struct AllpassLanes
@@ -368,11 +457,16 @@ namespace
 {
 struct FirStage final : Oversampler::Stage
 {
-    FirStage (size_t numChans, float widthUp, float dBUp, float widthDown, float dBDown)
+    FirStage (size_t numChans, float widthUp, float dBUp, float widthDown, float dBDown, bool eightLanes)
         : Stage (numChans),
           up (*juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (widthUp, dBUp)),
           down (*juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (widthDown, dBDown))
     {
+#if KBASS_FIR_AVX2
+        wide = eightLanes && hostHasAvx2();
+#else
+        juce::ignoreUnused (eightLanes);
+#endif
     }
 
     float getLatencyInSamples() const noexcept override { return static_cast<float> (up.order + down.order) * 0.5f; }
@@ -411,6 +505,10 @@ struct FirStage final : Oversampler::Stage
                 x[past + i] = 2 * in[i];
 
             size_t i = 0;
+#if KBASS_FIR_AVX2
+            if (wide)
+                i = firUpRun8 (up, x, y, numSamples);
+#endif
             for (; i + 16 <= numSamples; i += 16)
                 firUpOutputs<4> (up, x + i, y + 2 * i);
             for (; i + 4 <= numSamples; i += 4)
@@ -444,6 +542,10 @@ struct FirStage final : Oversampler::Stage
             }
 
             size_t i = 0;
+#if KBASS_FIR_AVX2
+            if (wide)
+                i = firDownRun8 (down, even, odd, y, numSamples);
+#endif
             for (; i + 16 <= numSamples; i += 16)
                 firDownOutputs<4> (down, even + i, odd + i, y + i);
             for (; i + 4 <= numSamples; i += 4)
@@ -457,6 +559,9 @@ struct FirStage final : Oversampler::Stage
     }
 
     HalfBandFir up, down;
+#if KBASS_FIR_AVX2
+    bool wide = false; // eight outputs at once
+#endif
     size_t upStride = 0, evenStride = 0, oddStride = 0;
     std::vector<float> upHistory, evenHistory, oddHistory; // per channel: the past, then the current block
 };
@@ -572,7 +677,7 @@ struct IirStage final : Oversampler::Stage
 } // namespace
 
 //==============================================================================
-Oversampler::Oversampler (size_t numChans, size_t numStages, FilterType type)
+Oversampler::Oversampler (size_t numChans, size_t numStages, FilterType type, Vectors vectors)
     : numChannels (numChans)
 {
     jassert (numChannels > 0 && numStages >= 1 && numStages <= 4);
@@ -589,7 +694,8 @@ Oversampler::Oversampler (size_t numChans, size_t numStages, FilterType type)
         if (type == juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR)
             stages.push_back (std::make_unique<IirStage> (numChannels, widthUp, dBUp, widthDown, dBDown));
         else
-            stages.push_back (std::make_unique<FirStage> (numChannels, widthUp, dBUp, widthDown, dBDown));
+            stages.push_back (std::make_unique<FirStage> (numChannels, widthUp, dBUp, widthDown, dBDown,
+                                                          vectors == Vectors::widest));
     }
 
     size_t order = 1;

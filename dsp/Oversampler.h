@@ -6,8 +6,8 @@
 // Half-band oversampling at maximum quality with whole-sample latency, giving the framework's
 // juce::dsp::Oversampling<float> output bit for bit: the same filter designs, the same sums in the same order,
 // the same state snapping and the same fractional delay line. It differs only in speed. The equiripple FIR
-// keeps a linear history and computes four consecutive outputs at once instead of shifting its state every
-// sample; the polyphase IIR runs two channels and both allpass paths together in four lanes.
+// keeps a linear history and computes four (eight with AVX2) consecutive outputs at once instead of shifting
+// its state every sample; the polyphase IIR runs two channels and both allpass paths together in four lanes.
 //
 // Blocks may hold fewer channels than the object was made for: as in the framework, only the first stage
 // then sees fewer channels, the later stages always run every channel of their buffers.
@@ -18,8 +18,15 @@ class Oversampler
 public:
     using FilterType = juce::dsp::Oversampling<float>::FilterType;
 
-    // numStages 1..4 gives 2X..16X.
-    Oversampler (size_t numChannels, size_t numStages, FilterType type);
+    // The widest vectors the host runs (eight lanes where x86-64 has AVX2), or the four lanes of the baseline.
+    enum class Vectors
+    {
+        widest,
+        fourLanes
+    };
+
+    // numStages 1..4 gives 2X..16X. Either choice of vectors gives the same bits.
+    Oversampler (size_t numChannels, size_t numStages, FilterType type, Vectors vectors = Vectors::widest);
     ~Oversampler();
 
     // Sizes every buffer for blocks of up to maxSamplesBeforeOversampling samples and resets (allocates).

@@ -21,12 +21,14 @@ struct Case
 {
     Juce::FilterType type;
     int stages, channels;
+    kbass::Oversampler::Vectors vectors = kbass::Oversampler::Vectors::widest;
 };
 
 std::string nameOf (const Case& c)
 {
     return std::string (c.type == Juce::filterHalfBandPolyphaseIIR ? "IIR" : "FIR") + " x"
-           + std::to_string (1 << c.stages) + " " + std::to_string (c.channels) + " ch";
+           + std::to_string (1 << c.stages) + " " + std::to_string (c.channels) + " ch"
+           + (c.vectors == kbass::Oversampler::Vectors::fourLanes ? ", four lanes" : "");
 }
 
 // Noise, an impulse, a sine each channel at its own pitch, a stretch of noise just above the level where the
@@ -83,7 +85,7 @@ void expectSameBits (const Case& c, const std::vector<int>& upChannels = {})
 {
     SCOPED_TRACE (nameOf (c));
     Juce reference ((size_t) c.channels, (size_t) c.stages, c.type, true, true);
-    kbass::Oversampler ours ((size_t) c.channels, (size_t) c.stages, c.type);
+    kbass::Oversampler ours ((size_t) c.channels, (size_t) c.stages, c.type, c.vectors);
     reference.initProcessing (maxBlock);
     ours.initProcessing (maxBlock);
     ASSERT_EQ (ours.getOversamplingFactor(), reference.getOversamplingFactor());
@@ -144,12 +146,17 @@ std::vector<Case> everyCase()
     for (auto type : { Juce::filterHalfBandPolyphaseIIR, Juce::filterHalfBandFIREquiripple })
         for (int stages = 1; stages <= 4; ++stages)
             for (int channels = 1; channels <= 3; ++channels)
+            {
                 cases.push_back ({ type, stages, channels });
+                if (type == Juce::filterHalfBandFIREquiripple)
+                    cases.push_back ({ type, stages, channels, kbass::Oversampler::Vectors::fourLanes });
+            }
     return cases;
 }
 } // namespace
 
-// Both filter types at 2X to 16X, mono, stereo and three channels (one pair of lanes and a single channel).
+// Both filter types at 2X to 16X, mono, stereo and three channels (one pair of lanes and a single channel);
+// the FIR also on the baseline's four lanes where the host would take eight.
 TEST (Oversampler, SameBitsAsTheFrameworkForEveryBlockSize)
 {
     for (const auto& c : everyCase())
@@ -171,7 +178,7 @@ TEST (Oversampler, NoHeapTrafficAfterInitProcessing)
     for (const auto& c : everyCase())
     {
         SCOPED_TRACE (nameOf (c));
-        kbass::Oversampler os ((size_t) c.channels, (size_t) c.stages, c.type);
+        kbass::Oversampler os ((size_t) c.channels, (size_t) c.stages, c.type, c.vectors);
         os.initProcessing (maxBlock);
         juce::AudioBuffer<float> buffer (c.channels, maxBlock);
         for (int ch = 0; ch < c.channels; ++ch)
