@@ -77,7 +77,9 @@ quit_and_check "$app_pid" "with JACK chosen and no JACK server"
 echo "starts and quits with JACK chosen and no JACK server"
 
 export JACK_DEFAULT_SERVER="kelvo-test-$$"
-jackd -n "$JACK_DEFAULT_SERVER" -r -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
+# A long client timeout: on a loaded test machine a client that misses the default 500 ms is thrown out of the
+# graph and goes silent, which would look like a plug-in passing no audio.
+jackd -n "$JACK_DEFAULT_SERVER" -r -t 10000 -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
 pids+=($!)
 jack_wait -w -t 20 >/dev/null 2>"$scratch/jack_wait.log" || { echo "FAIL: the dummy JACK server did not start" >&2; cat "$scratch/jackd.log" >&2; exit 1; }
 
@@ -108,9 +110,14 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 jack_connect "$(jack_lsp | grep '^kelvo-click:' | head -n 1)" "$name:in_1"
-timeout 30 jack_rec -f "$scratch/out.wav" -d 1 -b 32 "$name:out_1" "$name:out_2" >/dev/null 2>&1
-# A second of silence is all zero bytes after the file's header; the clicks through the processor are not.
-audible=$(tail -c +4097 "$scratch/out.wav" | tr -d '\000' | wc -c)
+# A second of silence is all zero bytes after the file's header; the clicks through the processor are not. The
+# program's audio may start a moment after its ports appear, so a silent second is recorded again, a few times.
+audible=0
+for _ in 1 2 3 4 5; do
+  timeout 30 jack_rec -f "$scratch/out.wav" -d 1 -b 32 "$name:out_1" "$name:out_2" >/dev/null 2>&1
+  audible=$(tail -c +4097 "$scratch/out.wav" | tr -d '\000' | wc -c)
+  [ "$audible" -lt 1000 ] || break
+done
 if [ "$audible" -lt 1000 ]; then
   echo "FAIL: $name passed no audio on JACK ($audible non-zero bytes in a second of output)" >&2
   exit 1
