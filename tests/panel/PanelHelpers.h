@@ -72,17 +72,41 @@ bool pumpUntil (const std::function<bool()>& done, int timeoutMs);
 
 // An editor put on the desktop in a real window (an X display: a private Xvfb server under CTest), with
 // mouse input as the window system delivers it, at points of the panel's canvas. The pointer itself is moved
-// there too, since buttons and tooltips ask where it really is.
-struct WindowDriver
+// there too, since buttons and tooltips ask where it really is. Only the window tests, which link X11, build it.
+class WindowDriver
 {
+public:
+    WindowDriver (juce::Component& editor, juce::Component& panel);
+    ~WindowDriver();
+
+    // Shows the editor at (40, 40) and waits until it is on screen with the focus and the pointer in it; false
+    // if it never is.
+    bool show();
+    // A mouse event at a canvas point as the window's peer receives it from the window system.
+    void mouse (juce::Point<float> canvas, juce::ModifierKeys mods);
+    // Moves the real pointer there and waits until the window has handled its move; false if it never does.
+    bool moveTo (juce::Point<float> canvas);
+    void click (juce::Point<float> canvas);
+
+private:
+    // The screen point of the last mouse event any component of the editor received.
+    struct LastEvent : juce::MouseListener
+    {
+        void mouseEnter (const juce::MouseEvent& e) override { at = e.getScreenPosition(); }
+        void mouseMove (const juce::MouseEvent& e) override { at = e.getScreenPosition(); }
+        void mouseDrag (const juce::MouseEvent& e) override { at = e.getScreenPosition(); }
+        void mouseDown (const juce::MouseEvent& e) override { at = e.getScreenPosition(); }
+        void mouseUp (const juce::MouseEvent& e) override { at = e.getScreenPosition(); }
+        std::optional<juce::Point<int>> at;
+    };
+
+    struct Server;
+
     juce::Component& editor;
     juce::Component& panel;
-
-    // Shows the editor at (40, 40) and waits until it is on screen with the focus; false if it never is.
-    bool show();
-    void mouse (juce::Point<float> canvas, juce::ModifierKeys mods);
-    void moveTo (juce::Point<float> canvas);
-    void click (juce::Point<float> canvas);
+    juce::Component::SafePointer<juce::Component> editorAlive;
+    LastEvent lastEvent;
+    std::unique_ptr<Server> server;
 };
 
 // Folder for pictures written by the tests (created on first use).
