@@ -23,16 +23,6 @@ void spread (const ParamSet& params, int offset)
             setParameter (*view, 0.1f + 0.8f * (float) (((i++ + offset) * 37) % 100) / 100.0f);
 }
 
-bool sameValues (const std::vector<float>& a, const std::vector<float>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::abs (a[i] - b[i]) > 1.0e-6f)
-            return false;
-    return true;
-}
-
 // What the plug-in must make of a damaged state, judged from the bytes that reach it (for VST3 the blob less a
 // trailer that fits) with the framework's own reading of a blob: no XML of the plug-in's root tag, and it is
 // refused; the saved XML, and it restores the saved values; other XML of that tag, and it restores something.

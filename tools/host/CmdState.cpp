@@ -73,16 +73,6 @@ private:
     int saved;
 };
 
-bool sameValues (const std::vector<float>& a, const std::vector<float>& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::abs (a[i] - b[i]) > 1.0e-6f)
-            return false;
-    return true;
-}
-
 // Values that read as the same item but lie between the items: where a host may leave a switch or
 // choice (a switch at 0.75 still reads "on").
 void moveChoicesBetweenItems (const ParamSet& params)

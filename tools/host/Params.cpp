@@ -294,4 +294,14 @@ void applySettings (juce::AudioPluginInstance& instance, const ParamSet& params,
     }
     params.apply (args.values ("param"));
 }
+
+bool sameValues (const std::vector<float>& a, const std::vector<float>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs (a[i] - b[i]) > 1.0e-6f)
+            return false;
+    return true;
+}
 }

@@ -76,6 +76,10 @@ private:
     juce::StringArray names;
 };
 
+// Whether two lists of parameter values (as ParamSet::values gives them) hold the same values, to within the
+// rounding of a host's normalised float.
+bool sameValues (const std::vector<float>& a, const std::vector<float>& b);
+
 // Selects host program --program N or NAME (checked against the plug-in's program count) and lets it reach the
 // plug-in, then applies every --param ID=VALUE. The instance must be prepared. Throws HostError.
 void applySettings (juce::AudioPluginInstance& instance, const ParamSet& params, const Args& args, int channels, int block);
