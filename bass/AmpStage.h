@@ -45,7 +45,7 @@ float ampDrive (int type, float input) noexcept;
 struct AmpStage
 {
     // Samples shaped at a time: the stack arrays of one pass.
-    static constexpr int subBlock = 64;
+    static constexpr int subBlock = 128;
 
     double sampleRate = 44100.0;
     Svf highPass, bell, lowPass1, lowPass2;
