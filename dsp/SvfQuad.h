@@ -98,7 +98,13 @@ struct SvfQuad
     void store (Svf& f0, Svf& f1, Svf& f2, Svf& f3, int numChannels) const noexcept
     {
         Svf* f[4] = { &f0, &f1, &f2, &f3 };
-        for (int k = 0; k < 4; ++k)
+        store (f, 4, numChannels);
+    }
+
+    // The same for the first count filters of the quad.
+    void store (Svf* const* f, int count, int numChannels) const noexcept
+    {
+        for (int k = 0; k < count && k < 4; ++k)
             for (int ch = 0; ch < numChannels && ch < 2; ++ch)
             {
                 f[k]->ic1eq[ch] = s1[k / 2][2 * (k % 2) + ch];
@@ -106,4 +112,9 @@ struct SvfQuad
             }
     }
 };
+
+// Frames 0 .. len of up to two channels in place through `count` (0 to 4) filters in series, filter k three
+// samples behind filter k - 1 in the lanes of an SvfQuad: the same samples as running the filters one after
+// another. A mono block passes the same pointer twice and numChannels 1.
+void staggeredSeries (float* x0, float* x1, int len, Svf* const* filters, int count, int numChannels) noexcept;
 }
