@@ -1,5 +1,5 @@
 #include "ToneStage.h"
-#include "dsp/Lanes.h"
+#include "dsp/SvfQuad.h"
 
 namespace kbass
 {
@@ -67,6 +67,37 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
     const int numSamples = (int) block.getNumSamples();
     float* channel[2] = { nc > 0 ? block.getChannelPointer (0) : nullptr, nc > 1 ? block.getChannelPointer (1) : nullptr };
 
+    // The EQ sections that are on, in their order, over frames start .. start + len.
+    auto equalise = [&] (int start, int len) {
+        Svf* eq[4];
+        int count = 0;
+        if (std::abs (lowGainDb.getCurrentValue()) > 0.01f)
+            eq[count++] = &lowEq;
+        if (std::abs (lowMidGainDb.getCurrentValue()) > 0.01f)
+            eq[count++] = &lowMidEq;
+        if (std::abs (midGainDb.getCurrentValue()) > 0.01f)
+            eq[count++] = &midEq;
+        if (brightGainDb.getCurrentValue() > 0.001f)
+            eq[count++] = &brightEq;
+        if (nc > 0)
+            lanes::staggeredSeries (channel[0] + start, (nc > 1 ? channel[1] : channel[0]) + start, len, eq, count, nc);
+    };
+
+    // While the EQ rests its coefficients hold for the whole block, which is then one run of the EQ ahead of the
+    // dynamics; the dynamics, and a moving EQ, go 16 frames at a time.
+    const bool eqResting = ! (lowGainDb.isSmoothing() || lowMidGainDb.isSmoothing() || midGainDb.isSmoothing()
+                              || brightGainDb.isSmoothing() || lowMidFreqHz.isSmoothing() || midToneHz.isSmoothing()
+                              || lowFreqHz.isSmoothing());
+    if (eqResting)
+    {
+        if (coeffsDirty)
+        {
+            updateEq();
+            coeffsDirty = false;
+        }
+        equalise (0, numSamples);
+    }
+
     for (int start = 0; start < numSamples; start += 16)
     {
         const int len = juce::jmin (16, numSamples - start);
@@ -81,13 +112,8 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
         enhanceAmount.skip (len);
         const float e = enhanceAmount.getCurrentValue();
 
-        const bool lowOn = std::abs (lowGainDb.getCurrentValue()) > 0.01f;
-        const bool lowMidOn = std::abs (lowMidGainDb.getCurrentValue()) > 0.01f;
-        const bool midOn = std::abs (midGainDb.getCurrentValue()) > 0.01f;
-        const bool brightOn = brightGainDb.getCurrentValue() > 0.001f;
-
-        Svf* const eq[] = { &lowEq, &lowMidEq, &midEq, &brightEq };
-        lanes::filterSeries (channel, nc, start, len, 1.0f, eq, { lowOn, lowMidOn, midOn, brightOn });
+        if (! eqResting)
+            equalise (start, len);
         lowComp.processBlock (channel, nc, start, len);
         lowMidComp.processBlock (channel, nc, start, len);
         enhancer.processBlock (channel, nc, start, len, e);
