@@ -9,6 +9,17 @@
 
 namespace kbass
 {
+// The framework's first-order Thiran delay of the latency's fraction, y = x1 + alpha (x - y1) in the delay line's
+// order, run inside the last allpass loop on the way down: channels ch and hi of a pair in lanes 0 and 2.
+struct Oversampler::Fraction
+{
+    float alpha = 0.0f;
+    float* lastIn = nullptr; // per channel, or nullptr for no delay
+    float* lastOut = nullptr;
+
+    bool on() const noexcept { return lastIn != nullptr; }
+};
+
 namespace
 {
 #if defined(__GNUC__) || defined(__clang__)
@@ -164,6 +175,49 @@ struct AllpassLanes
     float* state[2];   // per channel: direct stage count x { direct, delayed }
     float* delayed[2]; // down only: the delayed path's previous output per channel
     size_t numSamples;
+    const Oversampler::Fraction* fraction = nullptr; // down only, the first stage: the delay after it
+    size_t channel = 0;                              // of lanes 0-1 (the delay's states are per channel)
+};
+
+// The fractional delay of lanes 0 and 2 (channels ch and ch + 1, or ch alone); f may be nullptr or off.
+template <bool pair>
+struct FractionLanes
+{
+    const bool on;
+    float* lastIn;
+    float* lastOut;
+    Float4 in {}, out {}, alpha {};
+
+    FractionLanes (const Oversampler::Fraction* f, size_t ch) noexcept
+        : on (f != nullptr && f->on()), lastIn (on ? f->lastIn + ch : nullptr), lastOut (on ? f->lastOut + ch : nullptr)
+    {
+        if (on)
+        {
+            in = Float4 { lastIn[0], 0.0f, pair ? lastIn[1] : 0.0f, 0.0f };
+            out = Float4 { lastOut[0], 0.0f, pair ? lastOut[1] : 0.0f, 0.0f };
+            alpha = splat (f->alpha);
+        }
+    }
+
+    Float4 process (Float4 x) noexcept
+    {
+        out = in + alpha * (x - out);
+        in = x;
+        return out;
+    }
+
+    void store() noexcept
+    {
+        if (! on)
+            return;
+        lastIn[0] = in[0];
+        lastOut[0] = out[0];
+        if (pair)
+        {
+            lastIn[1] = in[2];
+            lastOut[1] = out[2];
+        }
+    }
 };
 
 // Both allpass cascades of one or two channels on four lanes: lanes 0 and 2 run the direct path of the two
@@ -240,10 +294,14 @@ void allpassDown (const float* alphas, AllpassLanes& l) noexcept
     const Float4 half = splat (0.5f);
     const float* u0 = l.in[0];
     const float* u1 = pair ? l.in[1] : zeroPair;
+    // The fractional delay rides in the same loop, its recursion beside the allpasses' own.
+    FractionLanes<pair> fraction (l.fraction, l.channel);
+    const bool delaying = fraction.on;
     for (size_t i = 0; i < l.numSamples; ++i)
     {
         const Float4 y = r.step (loadPairs (u0 + 2 * i, pair ? u1 + 2 * i : zeroPair));
-        const Float4 out = (previous + y) * half;
+        const Float4 sum = (previous + y) * half;
+        const Float4 out = delaying ? fraction.process (sum) : sum;
         l.out[0][i] = out[0];
         if (pair)
             l.out[1][i] = out[2];
@@ -252,6 +310,7 @@ void allpassDown (const float* alphas, AllpassLanes& l) noexcept
     *l.delayed[0] = previous[0];
     delayed1 = previous[2];
     r.storeState();
+    fraction.store();
 }
 
 using AllpassKernel = void (*) (const float*, AllpassLanes&) noexcept;
@@ -556,6 +615,12 @@ struct IirStage final : Oversampler::Stage
 
     void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept override
     {
+        processSamplesDown (outputBlock, nullptr);
+    }
+
+    // With the fractional delay in the same loops, where the stage is the first one.
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock, const Oversampler::Fraction* fraction) noexcept
+    {
         const size_t numChans = outputBlock.getNumChannels();
         for (size_t ch = 0; ch < numChans; ch += 2)
         {
@@ -565,7 +630,9 @@ struct IirStage final : Oversampler::Stage
                                  { outputBlock.getChannelPointer (ch), outputBlock.getChannelPointer (hi) },
                                  { downCascade.stateOf (ch), downCascade.stateOf (hi) },
                                  { &delayedOut[ch], &delayedOut[hi] },
-                                 outputBlock.getNumSamples() };
+                                 outputBlock.getNumSamples(),
+                                 fraction,
+                                 ch };
             (pair ? downCascade.pairKernel : downCascade.singleKernel) (downCascade.alphas.data(), lanes);
         }
 
@@ -712,7 +779,7 @@ struct DownPipe<Level, Count, S>
     }
 
     template <bool checked>
-    void run (long iteration, long numSamples, const float* const* in) noexcept
+    void run (long iteration, long numSamples, const float* const* in, FractionLanes<true>&) noexcept
     {
         const long host = iteration;
         if (checked && (host < 0 || host >= numSamples))
@@ -744,10 +811,10 @@ struct DownPipe<Level, Count, S, Next, Rest...>
     }
 
     // This stage first, on what the next one made last time; then the later stages. Each stage writes its outputs
-    // where the stages run one after another put them: stage 0 into the output block, stage k into the buffer of
-    // stage k - 1.
+    // where the stages run one after another put them: stage 0 into the output block through the fractional
+    // delay, stage k into the buffer of stage k - 1.
     template <bool checked>
-    void run (long iteration, long numSamples, const float* const* in) noexcept
+    void run (long iteration, long numSamples, const float* const* in, FractionLanes<true>& fraction) noexcept
     {
         const long host = iteration - (long) (Count - 1 - Level);
         if (! checked || (host >= 0 && host < numSamples))
@@ -756,11 +823,12 @@ struct DownPipe<Level, Count, S, Next, Rest...>
             {
                 const size_t i = (size_t) host * steps + s;
                 made[s] = stage.step (firstLanesOf (next.made[2 * s], next.made[2 * s + 1]));
-                out[0][i] = made[s][0];
-                out[1][i] = made[s][2];
+                const Float4 y = Level == 0 && fraction.on ? fraction.process (made[s]) : made[s];
+                out[0][i] = y[0];
+                out[1][i] = y[2];
             }
         }
-        next.template run<checked> (iteration, numSamples, in);
+        next.template run<checked> (iteration, numSamples, in, fraction);
     }
 
     void storeState() noexcept
@@ -773,7 +841,8 @@ struct DownPipe<Level, Count, S, Next, Rest...>
 using Stages = std::vector<std::unique_ptr<Oversampler::Stage>>;
 
 template <bool up, typename... Shapes>
-void runFused (Stages& stages, const float* const* in, float* const* out, size_t numSamples) noexcept
+void runFused (Stages& stages, const float* const* in, float* const* out, size_t numSamples,
+               const Oversampler::Fraction& fractionState) noexcept
 {
     constexpr size_t count = sizeof... (Shapes);
     const float* alphas[count];
@@ -814,14 +883,16 @@ void runFused (Stages& stages, const float* const* in, float* const* out, size_t
     else
     {
         DownPipe<0, count, Shapes...> pipe (alphas, lanes, buffers);
+        FractionLanes<true> fraction (&fractionState, 0);
         long i = 0;
         for (; i < fill && i < end; ++i)
-            pipe.template run<true> (i, n, in);
+            pipe.template run<true> (i, n, in, fraction);
         for (; i < steadyEnd; ++i)
-            pipe.template run<false> (i, n, in);
+            pipe.template run<false> (i, n, in, fraction);
         for (; i < end; ++i)
-            pipe.template run<true> (i, n, in);
+            pipe.template run<true> (i, n, in, fraction);
         pipe.storeState();
+        fraction.store();
     }
 
     for (size_t k = 0; k < count; ++k)
@@ -893,6 +964,7 @@ Oversampler::Oversampler (size_t numChans, size_t numStages, FilterType type)
             stages.push_back (std::make_unique<FirStage> (numChannels, widthUp, dBUp, widthDown, dBDown));
     }
 
+    iir = type == juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR;
     if (numChannels == 2)
     {
         fusedUp = fusedRunFor (stages, true);
@@ -957,7 +1029,7 @@ juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::Aud
         auto& last = *stages.back();
         const float* in[2] = { inputBlock.getChannelPointer (0), inputBlock.getChannelPointer (1) };
         float* out[2] = { last.buffer.getWritePointer (0), last.buffer.getWritePointer (1) };
-        fusedUp (stages, in, out, inputBlock.getNumSamples());
+        fusedUp (stages, in, out, inputBlock.getNumSamples(), Fraction {});
         return last.getProcessedSamples (inputBlock.getNumSamples() << stages.size());
     }
 
@@ -980,27 +1052,36 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock)
         return;
     jassert (outputBlock.getNumChannels() <= numChannels && outputBlock.getNumSamples() <= maxSamples);
 
+    // The IIR stages take the fractional delay into their last loop.
+    Fraction fraction;
+    if (fractionalDelay > 0.0f && iir)
+        fraction = { delay.alpha, delay.lastIn.data(), delay.lastOut.data() };
+
     if (fusedDown != nullptr && outputBlock.getNumChannels() == 2)
     {
         auto& last = *stages.back();
         const float* in[2] = { last.buffer.getReadPointer (0), last.buffer.getReadPointer (1) };
         float* out[2] = { outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (1) };
-        fusedDown (stages, in, out, outputBlock.getNumSamples());
+        fusedDown (stages, in, out, outputBlock.getNumSamples(), fraction);
+        return;
     }
-    else
+
+    auto numSamples = outputBlock.getNumSamples() << (stages.size() - 1);
+
+    for (size_t n = stages.size() - 1; n > 0; --n)
     {
-        auto numSamples = outputBlock.getNumSamples() << (stages.size() - 1);
-
-        for (size_t n = stages.size() - 1; n > 0; --n)
-        {
-            auto block = stages[n - 1]->getProcessedSamples (numSamples);
-            stages[n]->processSamplesDown (block);
-            numSamples /= 2;
-        }
-
-        stages.front()->processSamplesDown (outputBlock);
+        auto block = stages[n - 1]->getProcessedSamples (numSamples);
+        stages[n]->processSamplesDown (block);
+        numSamples /= 2;
     }
 
+    if (iir)
+    {
+        static_cast<IirStage&> (*stages.front()).processSamplesDown (outputBlock, &fraction);
+        return;
+    }
+
+    stages.front()->processSamplesDown (outputBlock);
     if (fractionalDelay > 0.0f)
         delay.process (outputBlock);
 }
