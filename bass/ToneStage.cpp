@@ -83,8 +83,16 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
             lanes::staggeredSeries (channel[0] + start, (nc > 1 ? channel[1] : channel[0]) + start, len, eq, count, nc);
     };
 
+    // The band compressors, the enhancer at amount e and the bus compressor over frames start .. start + len.
+    auto dynamics = [&] (int start, int len, float e) {
+        lowComp.processBlock (channel, nc, start, len);
+        lowMidComp.processBlock (channel, nc, start, len);
+        enhancer.processBlock (channel, nc, start, len, e);
+        bus.processBlock (channel, nc, start, len);
+    };
+
     // While the EQ rests its coefficients hold for the whole block, which is then one run of the EQ ahead of the
-    // dynamics; the dynamics, and a moving EQ, go 16 frames at a time.
+    // dynamics; a moving EQ goes 16 frames at a time, its coefficients following.
     const bool eqResting = ! (lowGainDb.isSmoothing() || lowMidGainDb.isSmoothing() || midGainDb.isSmoothing()
                               || brightGainDb.isSmoothing() || lowMidFreqHz.isSmoothing() || midToneHz.isSmoothing()
                               || lowFreqHz.isSmoothing());
@@ -98,6 +106,9 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
         equalise (0, numSamples);
     }
 
+    // The dynamics go 16 frames at a time while the enhancer's amount moves, and over the whole block while it
+    // rests: the EQ sections have all run by then, and how a block is split changes none of the dynamics.
+    const bool enhanceResting = ! enhanceAmount.isSmoothing();
     for (int start = 0; start < numSamples; start += 16)
     {
         const int len = juce::jmin (16, numSamples - start);
@@ -108,17 +119,17 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
             updateEq();
             coeffsDirty = false;
         }
-
-        enhanceAmount.skip (len);
-        const float e = enhanceAmount.getCurrentValue();
-
         if (! eqResting)
             equalise (start, len);
-        lowComp.processBlock (channel, nc, start, len);
-        lowMidComp.processBlock (channel, nc, start, len);
-        enhancer.processBlock (channel, nc, start, len, e);
-        bus.processBlock (channel, nc, start, len);
+
+        if (! enhanceResting)
+        {
+            enhanceAmount.skip (len);
+            dynamics (start, len, enhanceAmount.getCurrentValue());
+        }
     }
+    if (enhanceResting)
+        dynamics (0, numSamples, enhanceAmount.getCurrentValue());
 
     lowComp.endBlock();
     lowMidComp.endBlock();

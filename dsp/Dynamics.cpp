@@ -8,6 +8,7 @@ void BandCompressor::reset() noexcept
 {
     envelope[0] = envelope[1] = 0.0f;
     reductionDb = 0.0f;
+    gainBefore = 1.0f;
 }
 
 void BandCompressor::beginBlock (double rate, float amount) noexcept
@@ -44,7 +45,6 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
     // By default the last channel of a frame uses the reduction that frame moved to, the others the one before.
     const int last = numChannels - 1;
     const int firstOnNew = values.afterFrame ? numChannels : last;
-    float gainBefore = std::pow (10.0f, -reductionDb / 20.0f);
     auto env = lanes::pair (envelope[0], envelope[1]);
     const auto attack = lanes::splat (envAttack), release = lanes::splat (envRelease);
 
@@ -93,7 +93,10 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
 void BandCompressor::endBlock() noexcept
 {
     if (! on)
+    {
         reductionDb = 0.0f;
+        gainBefore = 1.0f;
+    }
 }
 
 void Enhancer::reset() noexcept

@@ -31,6 +31,9 @@ struct BandCompressor
     Svf filter;
     float envelope[2] = { 0.0f, 0.0f };
     float reductionDb = 0.0f;
+    // The gain the reduction last moved to, 10^(-reductionDb / 20) as the array math gave it: the gain of the
+    // first frame's earlier channels in the next call, so that how a block is split into calls changes nothing.
+    float gainBefore = 1.0f;
 
     void reset() noexcept;
     void beginBlock (double rate, float amount) noexcept;

@@ -8,6 +8,7 @@
 #include "tests/common/EngineTestSupport.h"
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <string>
 
 namespace
@@ -506,6 +507,69 @@ TEST (Dynamics, LowBandTargetAtMinusTenDb)
     c.endBlock();
     EXPECT_EQ (c.reductionDb, 0.0f);
     EXPECT_EQ (c.meterDb, 0.0f);
+
+    // On again: the first frame's first channel takes the gain before it, unity after a block off.
+    c.beginBlock (44100.0, 1.0f);
+    left[0] = right[0] = 0.3f;
+    c.processBlock (channel, 2, 0, 1);
+    EXPECT_EQ (left[0], 0.3f);
+}
+
+// The tone stages run a band compressor over a whole block, or 16 frames at a time while some parameter moves: the
+// same signal must give the same bits however a block is split into calls, with the reduction moving up and down,
+// on one channel or two, and with the new reduction taken by the frame's last channel or after the frame.
+TEST (Dynamics, BandCompressorGivesTheSameBitsHoweverABlockIsSplit)
+{
+    const kbass::BandCompressor::Values lowBand { 0.002, 0.060, -6.0f, -24.0f, 0.75f, 0.012, 0.160 };
+    const kbass::BandCompressor::Values afterFrame { 0.0005, 0.040, -8.0f, -16.0f, 0.5f, 0.003, 0.090, 0.25f, 12.0f, true };
+    struct Case { const kbass::BandCompressor::Values* values; int channels; };
+    for (auto c : { Case { &lowBand, 2 }, Case { &lowBand, 1 }, Case { &afterFrame, 2 } })
+    {
+        kbass::BandCompressor whole (*c.values), split (*c.values);
+        for (auto* comp : { &whole, &split })
+        {
+            comp->filter.prepare (48000.0);
+            comp->filter.setLowPass (150.0f, kbass::Svf::butterworth2);
+        }
+        constexpr int blockSize = 512;
+        const int calls[] = { 16, 1, 7, 64, 100, 16, 300, 8 };
+        std::vector<float> a[2], b[2];
+        float largest = 0.0f;
+        for (int k = 0; k < 40; ++k)
+        {
+            // A low tone, loud for a few blocks and then quiet, the channels at different levels.
+            const float level = (k / 5) % 2 == 0 ? 0.8f : 0.02f;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                a[ch].resize (blockSize);
+                for (int i = 0; i < blockSize; ++i)
+                    a[ch][(size_t) i] = level * (1.0f - 0.4f * (float) ch)
+                                        * std::sin (2.0f * juce::MathConstants<float>::pi * 70.0f * (float) (k * blockSize + i) / 48000.0f);
+                b[ch] = a[ch];
+            }
+            float* pa[2] = { a[0].data(), a[1].data() };
+            float* pb[2] = { b[0].data(), b[1].data() };
+            whole.beginBlock (48000.0, 1.0f);
+            split.beginBlock (48000.0, 1.0f);
+            whole.processBlock (pa, c.channels, 0, blockSize);
+            int start = 0;
+            for (int n : calls)
+            {
+                split.processBlock (pb, c.channels, start, n);
+                start += n;
+            }
+            ASSERT_EQ (start, blockSize);
+            whole.endBlock();
+            split.endBlock();
+            for (int ch = 0; ch < c.channels; ++ch)
+                ASSERT_EQ (std::memcmp (a[ch].data(), b[ch].data(), blockSize * sizeof (float)), 0)
+                    << "block " << k << ", channel " << ch << " of " << c.channels;
+            EXPECT_EQ (whole.reductionDb, split.reductionDb);
+            EXPECT_EQ (whole.meterDb, split.meterDb);
+            largest = std::fmax (largest, whole.meterDb);
+        }
+        EXPECT_GT (largest, 6.0f) << "the tone must be compressed for the comparison to mean anything";
+    }
 }
 
 TEST (Dynamics, BusCompressorKneeAndSlope)
