@@ -85,8 +85,7 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
 
     // The band compressors, the enhancer at amount e and the bus compressor over frames start .. start + len.
     auto dynamics = [&] (int start, int len, float e) {
-        lowComp.processBlock (channel, nc, start, len);
-        lowMidComp.processBlock (channel, nc, start, len);
+        BandCompressor::processSeries (lowComp, lowMidComp, channel, nc, start, len);
         enhancer.processBlock (channel, nc, start, len, e);
         bus.processBlock (channel, nc, start, len);
     };

@@ -572,6 +572,71 @@ TEST (Dynamics, BandCompressorGivesTheSameBitsHoweverABlockIsSplit)
     }
 }
 
+// The bass tone stage runs its two band compressors as one series, the second a sub-block behind the first: the
+// bits of running them one after the other, for blocks of any size, on one channel or two, with either one off.
+TEST (Dynamics, BandCompressorSeriesGivesTheBitsOfOneAfterTheOther)
+{
+    const kbass::BandCompressor::Values low { 0.002, 0.060, -6.0f, -24.0f, 0.75f, 0.012, 0.160 };
+    const kbass::BandCompressor::Values lowMid { 0.002, 0.060, -14.0f, -26.0f, 0.75f, 0.012, 0.160 };
+    struct Case { int channels; float amountA, amountB; };
+    for (auto c : { Case { 2, 1.0f, 1.0f }, Case { 1, 0.7f, 1.0f }, Case { 2, 0.0f, 1.0f }, Case { 2, 1.0f, 0.0f } })
+    {
+        kbass::BandCompressor a1 (low), b1 (lowMid), a2 (low), b2 (lowMid);
+        for (auto* comp : { &a1, &b1, &a2, &b2 })
+            comp->filter.prepare (48000.0);
+        for (auto* comp : { &a1, &a2 })
+            comp->filter.setLowPass (150.0f, kbass::Svf::butterworth2);
+        for (auto* comp : { &b1, &b2 })
+            comp->filter.setBandPass (500.0f, 0.8333333f);
+
+        const int sizes[] = { 512, 100, 1, 64, 65, 7, 300 };
+        std::vector<float> one[2], both[2];
+        float largestA = 0.0f, largestB = 0.0f;
+        int t = 0;
+        for (int k = 0; k < 28; ++k)
+        {
+            const int n = sizes[k % 7];
+            // A low tone under bursts around 500 Hz, the channels at different levels.
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                one[ch].resize ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float s = (float) (t + i) / 48000.0f, twoPi = 2.0f * juce::MathConstants<float>::pi;
+                    const float burst = ((t + i) / 3000) % 2 == 1 ? 0.5f * std::sin (twoPi * 500.0f * s) : 0.0f;
+                    one[ch][(size_t) i] = (1.0f - 0.3f * (float) ch) * (0.6f * std::sin (twoPi * 70.0f * s) + burst);
+                }
+                both[ch] = one[ch];
+            }
+            float* p1[2] = { one[0].data(), one[1].data() };
+            float* p2[2] = { both[0].data(), both[1].data() };
+            for (auto* comp : { &a1, &a2 })
+                comp->beginBlock (48000.0, c.amountA);
+            for (auto* comp : { &b1, &b2 })
+                comp->beginBlock (48000.0, c.amountB);
+            a1.processBlock (p1, c.channels, 0, n);
+            b1.processBlock (p1, c.channels, 0, n);
+            kbass::BandCompressor::processSeries (a2, b2, p2, c.channels, 0, n);
+            for (auto* comp : { &a1, &b1, &a2, &b2 })
+                comp->endBlock();
+            for (int ch = 0; ch < c.channels; ++ch)
+                ASSERT_EQ (std::memcmp (one[ch].data(), both[ch].data(), (size_t) n * sizeof (float)), 0)
+                    << "block " << k << " of " << n << ", channel " << ch << " of " << c.channels;
+            EXPECT_EQ (a1.reductionDb, a2.reductionDb);
+            EXPECT_EQ (b1.reductionDb, b2.reductionDb);
+            EXPECT_EQ (a1.meterDb, a2.meterDb);
+            EXPECT_EQ (b1.meterDb, b2.meterDb);
+            largestA = std::fmax (largestA, a1.meterDb);
+            largestB = std::fmax (largestB, b1.meterDb);
+            t += n;
+        }
+        if (c.amountA > 0.0f)
+            EXPECT_GT (largestA, 3.0f) << "the first must compress for the comparison to mean anything";
+        if (c.amountB > 0.0f)
+            EXPECT_GT (largestB, 3.0f) << "the second must compress for the comparison to mean anything";
+    }
+}
+
 TEST (Dynamics, BusCompressorKneeAndSlope)
 {
     struct Case { float levelDb, targetDb; };
