@@ -1,5 +1,6 @@
 #include "AmpStage.h"
-#include "dsp/SvfQuad.h"
+#include "AmpColour.h"
+#include "dsp/Lanes.h"
 #include "dsp/VectorMath.h"
 
 namespace kbass
@@ -62,6 +63,7 @@ float ampDrive (int type, float input) noexcept
 void AmpStage::prepare (double oversampledRate) noexcept
 {
     sampleRate = oversampledRate;
+    wideLanes = amp::hostHasAvx2;
     for (auto* f : { &highPass, &bell, &lowPass1, &lowPass2 })
         f->prepare (oversampledRate);
     resetSmoother (mix, oversampledRate);
@@ -185,14 +187,11 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
         hp.store (highPass, numChannels);
     }
 
-    // The colouring pass: the four filters in the lanes of one SvfQuad, the high-pass of the next sub-block in
-    // half 0 beside the bell, the low-passes in half 1. The blocker takes sample t of the sub-block at step t, the
-    // bell sample t - 3, the low-passes t - 6 and t - 9: each takes what the filter before it gave three steps
-    // earlier, long enough for the output to have gone round into the next input without a step waiting on it.
-    constexpr int lag = 3;
+    // The colouring pass (AmpColour.h): the four filters in the lanes of the vector unit, the high-pass of the next
+    // sub-block beside the bell and the low-passes.
     static const float silence[subBlock] {};
-    lanes::SvfQuad quad (highPass, bell, lowPass1, lowPass2);
-    lanes::DcPair dc (dcBlocker);
+    const auto colour = wideLanes ? amp::colourWide : amp::colourBaseline;
+    amp::ColourState state { &highPass, &bell, &lowPass1, &lowPass2, &dcBlocker, numChannels, inP, outP };
     for (int start = 0, cur = 0; start < numSamples; start += subBlock, cur ^= 1)
     {
         const int n = juce::jmin (subBlock, numSamples - start);
@@ -203,80 +202,10 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
         for (int ch = 0; ch < numChannels; ++ch)
             ampCurve (row.curve, wet[cur][ch], n);
 
-        const float* x0 = nNext > 0 ? in[0] + start + n : silence;
-        const float* x1 = nNext > 0 ? in[1] + start + n : silence;
-        float* w0 = wet[cur][0];
-        float* w1 = wet[cur][1];
-        float* h0 = wet[nxt][0];
-        float* h1 = wet[nxt][1];
-        const float* drive = nNext > 0 ? dr[nxt] : silence;
-        float* levels = inPs[nxt];
-        lanes::Pair fromDc[lag] {}, lower[lag] {}, upper[lag] {};
-
-        // Step t with history slot j = t % lag. Checked steps hold the states of filters that have no sample.
-        auto step = [&] (int t, int j, auto edge) __attribute__ ((always_inline)) {
-            constexpr bool checked = decltype (edge)::value;
-            const bool hpOn = ! checked || t < nNext;
-            const bool bellOn = ! checked || (t >= lag && t < n + lag);
-            const bool lp1On = ! checked || (t >= 2 * lag && t < n + 2 * lag);
-            const bool lp2On = ! checked || (t >= 3 * lag && t < n + 3 * lag);
-            const float a = hpOn ? x0[t] : 0.0f, b = hpOn ? x1[t] : 0.0f;
-            const lanes::Pair x[2] = { lanes::join (lanes::pair (a, b), fromDc[j]), lanes::straddle (lower[j], upper[j]) };
-            if (checked)
-            {
-                const auto before = quad.states();
-                lower[j] = quad.process (0, x[0]);
-                upper[j] = quad.process (1, x[1]);
-                quad.keep (before, { lanes::filterMask (hpOn, bellOn), lanes::filterMask (lp1On, lp2On) });
-            }
-            else
-            {
-                lower[j] = quad.process (0, x[0]);
-                upper[j] = quad.process (1, x[1]);
-            }
-            if (hpOn)
-            {
-                const auto v = lanes::splat (drive[t]) * lower[j];
-                h0[t] = v[0];
-                h1[t] = v[1];
-                const float level = stereo ? a * a + b * b : a * a;
-                inP = level + coef * (inP - level);
-                levels[t] = inP;
-            }
-            if (lp2On)
-            {
-                const float v0 = upper[j][2], v1 = upper[j][3];
-                w0[t - 3 * lag] = v0;
-                w1[t - 3 * lag] = v1;
-                const float level = stereo ? v0 * v0 + v1 * v1 : v0 * v0;
-                outP = level + coef * (outP - level);
-                outPs[t - 3 * lag] = outP;
-            }
-            if (! checked || t < n)
-                fromDc[j] = dc.process (lanes::pair (w0[t], w1[t]));
-        };
-
-        // After the last sub-block the high-pass has no input: its lanes run on silence through the steady steps
-        // and get their states back afterwards, and the level they would move is kept.
-        const auto beforeAll = quad.states();
-        const float inPBefore = inP;
-        const int steadyEnd = nNext > 0 ? juce::jmin (n, nNext) : n;
-        const int steps = n + 3 * lag;
-        int t = 0;
-        for (; t < 3 * lag; t += lag)
-            for (int j = 0; j < lag; ++j)
-                step (t + j, j, std::true_type {});
-        for (; t + lag <= steadyEnd; t += lag)
-            for (int j = 0; j < lag; ++j)
-                step (t + j, j, std::false_type {});
-        for (; t < steps; t += lag)
-            for (int j = 0; j < lag; ++j)
-                step (t + j, j, std::true_type {});
-        if (nNext == 0)
-        {
-            quad.keep (beforeAll, { lanes::filterMask (false, true), lanes::filterMask (true, true) });
-            inP = inPBefore;
-        }
+        const amp::ColourPass pass { nNext > 0 ? in[0] + start + n : silence, nNext > 0 ? in[1] + start + n : silence,
+                                     wet[cur][0], wet[cur][1], wet[nxt][0], wet[nxt][1], nNext > 0 ? dr[nxt] : silence,
+                                     inPs[nxt], outPs, n, nNext, stereo, coef };
+        colour (pass, state);
 
         targets (inPs[cur], outPs, target, n);
         for (int i = 0; i < n; ++i)
@@ -290,10 +219,8 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
         }
     }
 
-    quad.store (highPass, bell, lowPass1, lowPass2, numChannels);
-    dc.store (dcBlocker, numChannels);
-    inPower = inP;
-    outPower = outP;
+    inPower = state.inP;
+    outPower = state.outP;
     makeup = mk;
 }
 }

@@ -1,3 +1,4 @@
+#include "bass/AmpColour.h"
 #include "bass/AmpStage.h"
 #include "bass/ToneStage.h"
 #include "dsp/CutStage.h"
@@ -313,6 +314,52 @@ TEST (AmpStage, TypeChangeKeepsStatesAndRampsDrive)
     EXPECT_FLOAT_EQ (amp.driveFactor.getTargetValue(), kbass::ampDrive (3, 0.3f));
 }
 
+// Where the host has AVX2 the amp stage's filters run in one eight-lane vector instead of two four-lane ones: the
+// same samples, through every amp type, ramps of drive and mix, uneven block lengths, on one channel or two.
+TEST (AmpStage, WideLanesGiveTheBaselineSamples)
+{
+    if (! kbass::amp::hostHasAvx2)
+        GTEST_SKIP() << "this host has no AVX2: the baseline is the only path";
+
+    constexpr double rate = 192000.0;
+    const int sizes[] = { 2048, 1, 127, 128, 129, 300, 4, 1000 };
+    for (int channels = 1; channels <= 2; ++channels)
+    {
+        kbass::AmpStage wide, baseline;
+        wide.prepare (rate);
+        baseline.prepare (rate);
+        baseline.wideLanes = false;
+        ASSERT_TRUE (wide.wideLanes);
+
+        kbass::Settings s;
+        int t = 0;
+        for (int k = 0; k < 40; ++k)
+        {
+            s.ampType = (k / 8) % 5;
+            s.input = k % 3 == 0 ? 0.9f : 0.4f;
+            s.ampMix = k % 4 == 1 ? 0.3f : 1.0f;
+            const int n = sizes[k % 8];
+            juce::AudioBuffer<float> a (channels, n);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    a.setSample (ch, i, (0.5f + 0.2f * (float) ch)
+                                            * std::sin (2.0f * juce::MathConstants<float>::pi * (55.0f + 30.0f * (float) ch)
+                                                        * (float) (t + i) / (float) rate));
+            juce::AudioBuffer<float> b (a);
+            juce::dsp::AudioBlock<float> blockA (a), blockB (b);
+            wide.process (blockA, s);
+            baseline.process (blockB, s);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), (size_t) n * sizeof (float)), 0)
+                    << "block " << k << " of " << n << ", channel " << ch << " of " << channels;
+            }
+            EXPECT_EQ (wide.makeup, baseline.makeup);
+            t += n;
+        }
+    }
+}
+
 TEST (AmpStage, SilenceGivesFiniteMakeup)
 {
     kbass::AmpStage amp;
@@ -562,8 +609,10 @@ TEST (Dynamics, BandCompressorGivesTheSameBitsHoweverABlockIsSplit)
             whole.endBlock();
             split.endBlock();
             for (int ch = 0; ch < c.channels; ++ch)
+            {
                 ASSERT_EQ (std::memcmp (a[ch].data(), b[ch].data(), blockSize * sizeof (float)), 0)
                     << "block " << k << ", channel " << ch << " of " << c.channels;
+            }
             EXPECT_EQ (whole.reductionDb, split.reductionDb);
             EXPECT_EQ (whole.meterDb, split.meterDb);
             largest = std::fmax (largest, whole.meterDb);
@@ -620,8 +669,10 @@ TEST (Dynamics, BandCompressorSeriesGivesTheBitsOfOneAfterTheOther)
             for (auto* comp : { &a1, &b1, &a2, &b2 })
                 comp->endBlock();
             for (int ch = 0; ch < c.channels; ++ch)
+            {
                 ASSERT_EQ (std::memcmp (one[ch].data(), both[ch].data(), (size_t) n * sizeof (float)), 0)
                     << "block " << k << " of " << n << ", channel " << ch << " of " << c.channels;
+            }
             EXPECT_EQ (a1.reductionDb, a2.reductionDb);
             EXPECT_EQ (b1.reductionDb, b2.reductionDb);
             EXPECT_EQ (a1.meterDb, a2.meterDb);
@@ -631,9 +682,13 @@ TEST (Dynamics, BandCompressorSeriesGivesTheBitsOfOneAfterTheOther)
             t += n;
         }
         if (c.amountA > 0.0f)
+        {
             EXPECT_GT (largestA, 3.0f) << "the first must compress for the comparison to mean anything";
+        }
         if (c.amountB > 0.0f)
+        {
             EXPECT_GT (largestB, 3.0f) << "the second must compress for the comparison to mean anything";
+        }
     }
 }
 
