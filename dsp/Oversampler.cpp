@@ -694,16 +694,16 @@ struct UpPipe<Level, S, Next, Rest...>
     static constexpr size_t steps = (size_t) 1 << Level;
     typename S::Registers registers;
     Float4 made[steps] {}; // this stage's outputs in the last iteration: the next stage's inputs, two to each
-    float* out[2];
     UpPipe<Level + 1, Next, Rest...> next;
 
     UpPipe (const float* const* alphas, const AllpassLanes* lanes, float* const (*buffers)[2]) noexcept
-        : registers (alphas[0], lanes[0]), out { buffers[0][0], buffers[0][1] }, next (alphas + 1, lanes + 1, buffers + 1)
+        : registers (alphas[0], lanes[0]), next (alphas + 1, lanes + 1, buffers + 1)
     {
     }
 
-    // The later stages first, on what this one made last time; then this one on in, into its buffer as well,
-    // where a later block with fewer channels finds it as the stages run one after another leave it.
+    // The later stages first, on what this one made last time; then this one on in. Only the last stage writes
+    // its buffer: the way down writes the earlier stages' buffers over, and what it leaves there is what a later
+    // block with fewer channels finds.
     template <bool checked>
     void run (const Float4 (&in)[steps], long host, long numSamples) noexcept
     {
@@ -717,11 +717,7 @@ struct UpPipe<Level, S, Next, Rest...>
         if (checked && (host < 0 || host >= numSamples))
             return;
         for (size_t s = 0; s < steps; ++s)
-        {
-            const size_t i = (size_t) host * steps + s;
             made[s] = registers.step (in[s]);
-            storePairs (made[s], out[0] + 2 * i, out[1] + 2 * i);
-        }
     }
 
     void storeState() noexcept

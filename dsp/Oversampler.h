@@ -11,7 +11,8 @@
 // stages of each way of a stereo object in one loop, and the fractional delay inside its last loop on the way down.
 //
 // Blocks may hold fewer channels than the object was made for: as in the framework, only the first stage
-// then sees fewer channels, the later stages always run every channel of their buffers.
+// then sees fewer channels, the later stages always run every channel of their buffers, with what the round
+// trips before (up, then down) left in them.
 namespace kbass
 {
 class Oversampler
