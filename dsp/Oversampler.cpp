@@ -784,8 +784,8 @@ struct DownPipe<Level, Count, S>
         {
             const size_t i = (size_t) host * steps + s;
             made[s] = stage.step (loadPairs (in[0] + 2 * i, in[1] + 2 * i));
-            out[0][i] = made[s][0];
-            out[1][i] = made[s][2];
+            if (Level == 1)
+                out[1][i] = made[s][2];
         }
     }
 
@@ -806,9 +806,10 @@ struct DownPipe<Level, Count, S, Next, Rest...>
     {
     }
 
-    // This stage first, on what the next one made last time; then the later stages. Each stage writes its outputs
-    // where the stages run one after another put them: stage 0 into the output block through the fractional
-    // delay, stage k into the buffer of stage k - 1.
+    // This stage first, on what the next one made last time; then the later stages. Stage 0 writes the output
+    // block through the fractional delay; stage 1 writes channel 1 of stage 0's buffer, where a later mono block's
+    // way up finds it as the stages run one after another leave it. What the later stages would leave in theirs,
+    // the way up writes over before reading.
     template <bool checked>
     void run (long iteration, long numSamples, const float* const* in, FractionLanes<true>& fraction) noexcept
     {
@@ -819,9 +820,16 @@ struct DownPipe<Level, Count, S, Next, Rest...>
             {
                 const size_t i = (size_t) host * steps + s;
                 made[s] = stage.step (firstLanesOf (next.made[2 * s], next.made[2 * s + 1]));
-                const Float4 y = Level == 0 && fraction.on ? fraction.process (made[s]) : made[s];
-                out[0][i] = y[0];
-                out[1][i] = y[2];
+                if (Level == 0)
+                {
+                    const Float4 y = fraction.on ? fraction.process (made[s]) : made[s];
+                    out[0][i] = y[0];
+                    out[1][i] = y[2];
+                }
+                else if (Level == 1)
+                {
+                    out[1][i] = made[s][2];
+                }
             }
         }
         next.template run<checked> (iteration, numSamples, in, fraction);
