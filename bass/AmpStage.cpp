@@ -1,4 +1,5 @@
 #include "AmpStage.h"
+#include "AmpColour.h"
 #include "dsp/Lanes.h"
 #include "dsp/VectorMath.h"
 
@@ -62,6 +63,7 @@ float ampDrive (int type, float input) noexcept
 void AmpStage::prepare (double oversampledRate) noexcept
 {
     sampleRate = oversampledRate;
+    wideLanes = amp::hostHasAvx2;
     for (auto* f : { &highPass, &bell, &lowPass1, &lowPass2 })
         f->prepare (oversampledRate);
     resetSmoother (mix, oversampledRate);
@@ -100,18 +102,9 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
     const float coef = onePoleCoef (sampleRate, 0.3);
     const int numChannels = juce::jmin ((int) block.getNumChannels(), 2);
     const int numSamples = (int) block.getNumSamples();
-    float* channel[2] = { numChannels > 0 ? block.getChannelPointer (0) : nullptr,
-                          numChannels > 1 ? block.getChannelPointer (1) : nullptr };
 
-    // In sub-blocks: the smoothed mix and drive; the high-pass, the curve over the whole sub-block (the tanh
-    // curves through the array math), DC blocker and colouring filters; then, sample by sample, the level
-    // matching and the blend. Filter and blocker states are per channel, so running the filters a pass at a
-    // time changes no sample. The level followers ride in the filter passes, whose own recursions they wait
-    // beside; what is left for the last pass is the make-up's recursion alone.
-    float m[subBlock], dr[subBlock], wet[2][subBlock], inPs[subBlock], outPs[subBlock], target[subBlock];
-    for (int start = 0; start < numSamples; start += subBlock)
-    {
-        const int n = juce::jmin (subBlock, numSamples - start);
+    // The smoothed mix and drive of n samples.
+    auto smooth = [this] (float* m, float* dr, int n) {
         if (mix.isSmoothing() || driveFactor.isSmoothing())
         {
             for (int i = 0; i < n; ++i)
@@ -125,57 +118,11 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
             std::fill (m, m + n, mix.getNextValue());
             std::fill (dr, dr + n, driveFactor.getNextValue());
         }
+    };
 
-        // The followers in locals: stores through the channel pointers could otherwise alias them.
-        float inP = inPower, outP = outPower, mk = makeup;
-        if (numChannels > 0)
-        {
-            // Both channels in the lanes of one vector; a mono block runs channel 0 in both lanes and leaves
-            // the second lane out of the levels.
-            const bool stereo = numChannels > 1;
-            const float* x0 = channel[0] + start;
-            const float* x1 = (stereo ? channel[1] : channel[0]) + start;
-            lanes::SvfPair hp (highPass), bl (bell), lp1 (lowPass1), lp2 (lowPass2);
-            lanes::DcPair dc (dcBlocker);
-
-            for (int i = 0; i < n; ++i)
-            {
-                const float a = x0[i], b = x1[i];
-                const auto v = lanes::splat (dr[i]) * hp.process (lanes::pair (a, b));
-                wet[0][i] = v[0];
-                wet[1][i] = v[1];
-                const float in = stereo ? a * a + b * b : a * a;
-                inP = in + coef * (inP - in);
-                inPs[i] = inP;
-            }
-            for (int ch = 0; ch < numChannels; ++ch)
-                ampCurve (row.curve, wet[ch], n);
-            for (int i = 0; i < n; ++i)
-            {
-                const auto v = lp2.process (lp1.process (bl.process (dc.process (lanes::pair (wet[0][i], wet[1][i])))));
-                wet[0][i] = v[0];
-                wet[1][i] = v[1];
-                const float out = stereo ? v[0] * v[0] + v[1] * v[1] : v[0] * v[0];
-                outP = out + coef * (outP - out);
-                outPs[i] = outP;
-            }
-
-            hp.store (highPass, numChannels);
-            bl.store (bell, numChannels);
-            lp1.store (lowPass1, numChannels);
-            lp2.store (lowPass2, numChannels);
-            dc.store (dcBlocker, numChannels);
-        }
-        else
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                inPs[i] = inP = coef * inP;
-                outPs[i] = outP = coef * outP;
-            }
-        }
-
-        // Four at a time: the lanes divide and take square roots exactly as the scalar code does.
+    // The make-up's targets from the level followers: four at a time, the lanes dividing and taking square roots
+    // exactly as the scalar code does.
+    auto targets = [] (const float* inPs, const float* outPs, float* target, int n) {
         int i = 0;
         for (; i + 4 <= n; i += 4)
         {
@@ -185,19 +132,95 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
         }
         for (; i < n; ++i)
             target[i] = juce::jlimit (0.02f, 8.0f, std::sqrt ((inPs[i] + 1.0e-9f) / (outPs[i] + 1.0e-9f)));
+    };
 
-        for (i = 0; i < n; ++i)
+    // In sub-blocks: the smoothed mix and drive; the high-pass; the curve over the whole sub-block (the tanh
+    // curves through the array math); DC blocker and colouring filters; the make-up's targets; then, sample by
+    // sample, the make-up and the blend. Filter and blocker states are per channel, so running the filters a
+    // pass at a time, or a sub-block apart, changes no sample. The level followers ride in the filter passes,
+    // whose own recursions they wait beside; what is left for the last pass is the make-up's recursion alone.
+    float m[2][subBlock], dr[2][subBlock], wet[2][2][subBlock], inPs[2][subBlock], outPs[subBlock], target[subBlock];
+    float inP = inPower, outP = outPower, mk = makeup;
+    if (numChannels == 0)
+    {
+        for (int start = 0; start < numSamples; start += subBlock)
         {
-            mk = target[i] + 0.999f * (mk - target[i]);
-            for (int ch = 0; ch < numChannels; ++ch)
+            const int n = juce::jmin (subBlock, numSamples - start);
+            smooth (m[0], dr[0], n);
+            for (int i = 0; i < n; ++i)
             {
-                float& x = channel[ch][start + i];
-                x = x + m[i] * (wet[ch][i] * mk - x);
+                inPs[0][i] = inP = coef * inP;
+                outPs[i] = outP = coef * outP;
             }
+            targets (inPs[0], outPs, target, n);
+            for (int i = 0; i < n; ++i)
+                mk = target[i] + 0.999f * (mk - target[i]);
         }
         inPower = inP;
         outPower = outP;
         makeup = mk;
+        return;
     }
+
+    // Both channels in the lanes of one vector; a mono block runs channel 0 in both lanes and leaves the second
+    // lane out of the levels.
+    const bool stereo = numChannels > 1;
+    const float* in[2] = { block.getChannelPointer (0), block.getChannelPointer (stereo ? 1 : 0) };
+    float* out[2] = { block.getChannelPointer (0), stereo ? block.getChannelPointer (1) : nullptr };
+
+    // The first sub-block's high-pass on its own; every later sub-block's rides in the colouring pass of the one
+    // before it, which needs the high-passed signal of its own sub-block only, through the curve.
+    {
+        const int n = juce::jmin (subBlock, numSamples);
+        smooth (m[0], dr[0], n);
+        lanes::SvfPair hp (highPass);
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = in[0][i], b = in[1][i];
+            const auto v = lanes::splat (dr[0][i]) * hp.process (lanes::pair (a, b));
+            wet[0][0][i] = v[0];
+            wet[0][1][i] = v[1];
+            const float level = stereo ? a * a + b * b : a * a;
+            inP = level + coef * (inP - level);
+            inPs[0][i] = inP;
+        }
+        hp.store (highPass, numChannels);
+    }
+
+    // The colouring pass (AmpColour.h): the four filters in the lanes of the vector unit, the high-pass of the next
+    // sub-block beside the bell and the low-passes.
+    static const float silence[subBlock] {};
+    const auto colour = wideLanes ? amp::colourWide : amp::colourBaseline;
+    amp::ColourState state { &highPass, &bell, &lowPass1, &lowPass2, &dcBlocker, numChannels, inP, outP };
+    for (int start = 0, cur = 0; start < numSamples; start += subBlock, cur ^= 1)
+    {
+        const int n = juce::jmin (subBlock, numSamples - start);
+        const int nNext = juce::jmin (subBlock, numSamples - start - n);
+        const int nxt = cur ^ 1;
+        if (nNext > 0)
+            smooth (m[nxt], dr[nxt], nNext);
+        for (int ch = 0; ch < numChannels; ++ch)
+            ampCurve (row.curve, wet[cur][ch], n);
+
+        const amp::ColourPass pass { nNext > 0 ? in[0] + start + n : silence, nNext > 0 ? in[1] + start + n : silence,
+                                     wet[cur][0], wet[cur][1], wet[nxt][0], wet[nxt][1], nNext > 0 ? dr[nxt] : silence,
+                                     inPs[nxt], outPs, n, nNext, stereo, coef };
+        colour (pass, state);
+
+        targets (inPs[cur], outPs, target, n);
+        for (int i = 0; i < n; ++i)
+        {
+            mk = target[i] + 0.999f * (mk - target[i]);
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                float& x = out[ch][start + i];
+                x = x + m[cur][i] * (wet[cur][ch][i] * mk - x);
+            }
+        }
+    }
+
+    inPower = state.inP;
+    outPower = state.outP;
+    makeup = mk;
 }
 }

@@ -45,7 +45,7 @@ float ampDrive (int type, float input) noexcept;
 struct AmpStage
 {
     // Samples shaped at a time: the stack arrays of one pass.
-    static constexpr int subBlock = 64;
+    static constexpr int subBlock = 128;
 
     double sampleRate = 44100.0;
     Svf highPass, bell, lowPass1, lowPass2;
@@ -56,6 +56,9 @@ struct AmpStage
     float makeup = 1.0f;
     int lastType = -1;
     bool firstBlock = true;
+    // The colouring pass in one eight-lane AVX2 vector, which gives the same samples as the baseline's two
+    // four-lane ones: set by prepare where the host has AVX2.
+    bool wideLanes = false;
     // Takes out the DC the curves make (FUZZ's is -0.125 at rest) before it reaches the bell.
     DcBlocker dcBlocker;
 

@@ -1,5 +1,5 @@
 #include "ToneStage.h"
-#include "dsp/Lanes.h"
+#include "dsp/SvfQuad.h"
 
 namespace kbass
 {
@@ -67,6 +67,47 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
     const int numSamples = (int) block.getNumSamples();
     float* channel[2] = { nc > 0 ? block.getChannelPointer (0) : nullptr, nc > 1 ? block.getChannelPointer (1) : nullptr };
 
+    // The EQ sections that are on, in their order, over frames start .. start + len.
+    auto equalise = [&] (int start, int len) {
+        Svf* eq[4];
+        int count = 0;
+        if (std::abs (lowGainDb.getCurrentValue()) > 0.01f)
+            eq[count++] = &lowEq;
+        if (std::abs (lowMidGainDb.getCurrentValue()) > 0.01f)
+            eq[count++] = &lowMidEq;
+        if (std::abs (midGainDb.getCurrentValue()) > 0.01f)
+            eq[count++] = &midEq;
+        if (brightGainDb.getCurrentValue() > 0.001f)
+            eq[count++] = &brightEq;
+        if (nc > 0)
+            lanes::staggeredSeries (channel[0] + start, (nc > 1 ? channel[1] : channel[0]) + start, len, eq, count, nc);
+    };
+
+    // The band compressors, the enhancer at amount e and the bus compressor over frames start .. start + len.
+    auto dynamics = [&] (int start, int len, float e) {
+        BandCompressor::processSeries (lowComp, lowMidComp, channel, nc, start, len);
+        enhancer.processBlock (channel, nc, start, len, e);
+        bus.processBlock (channel, nc, start, len);
+    };
+
+    // While the EQ rests its coefficients hold for the whole block, which is then one run of the EQ ahead of the
+    // dynamics; a moving EQ goes 16 frames at a time, its coefficients following.
+    const bool eqResting = ! (lowGainDb.isSmoothing() || lowMidGainDb.isSmoothing() || midGainDb.isSmoothing()
+                              || brightGainDb.isSmoothing() || lowMidFreqHz.isSmoothing() || midToneHz.isSmoothing()
+                              || lowFreqHz.isSmoothing());
+    if (eqResting)
+    {
+        if (coeffsDirty)
+        {
+            updateEq();
+            coeffsDirty = false;
+        }
+        equalise (0, numSamples);
+    }
+
+    // The dynamics go 16 frames at a time while the enhancer's amount moves, and over the whole block while it
+    // rests: the EQ sections have all run by then, and how a block is split changes none of the dynamics.
+    const bool enhanceResting = ! enhanceAmount.isSmoothing();
     for (int start = 0; start < numSamples; start += 16)
     {
         const int len = juce::jmin (16, numSamples - start);
@@ -77,22 +118,17 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
             updateEq();
             coeffsDirty = false;
         }
+        if (! eqResting)
+            equalise (start, len);
 
-        enhanceAmount.skip (len);
-        const float e = enhanceAmount.getCurrentValue();
-
-        const bool lowOn = std::abs (lowGainDb.getCurrentValue()) > 0.01f;
-        const bool lowMidOn = std::abs (lowMidGainDb.getCurrentValue()) > 0.01f;
-        const bool midOn = std::abs (midGainDb.getCurrentValue()) > 0.01f;
-        const bool brightOn = brightGainDb.getCurrentValue() > 0.001f;
-
-        Svf* const eq[] = { &lowEq, &lowMidEq, &midEq, &brightEq };
-        lanes::filterSeries (channel, nc, start, len, 1.0f, eq, { lowOn, lowMidOn, midOn, brightOn });
-        lowComp.processBlock (channel, nc, start, len);
-        lowMidComp.processBlock (channel, nc, start, len);
-        enhancer.processBlock (channel, nc, start, len, e);
-        bus.processBlock (channel, nc, start, len);
+        if (! enhanceResting)
+        {
+            enhanceAmount.skip (len);
+            dynamics (start, len, enhanceAmount.getCurrentValue());
+        }
     }
+    if (enhanceResting)
+        dynamics (0, numSamples, enhanceAmount.getCurrentValue());
 
     lowComp.endBlock();
     lowMidComp.endBlock();

@@ -1,5 +1,5 @@
 #include "CutStage.h"
-#include "Lanes.h"
+#include "SvfQuad.h"
 #include "ValueText.h"
 
 namespace kbass
@@ -36,9 +36,15 @@ void CutStage::process (const juce::dsp::AudioBlock<float>& block, float loCut, 
     const int numSamples = (int) block.getNumSamples();
     const int numChannels = juce::jmin ((int) block.getNumChannels(), 2);
 
-    for (int start = 0; start < numSamples; start += 16)
+    // Both channels in the lanes of one vector; a mono block runs channel 0 in both lanes. While the frequencies
+    // move, the coefficients follow every 16 samples; at rest the whole block is one run.
+    float* x0 = numChannels > 0 ? block.getChannelPointer (0) : nullptr;
+    float* x1 = numChannels > 1 ? block.getChannelPointer (1) : x0;
+    const bool moving = loCutHz.isSmoothing() || hiCutHz.isSmoothing();
+    const int chunk = moving ? 16 : juce::jmax (1, numSamples);
+    for (int start = 0; start < numSamples; start += chunk)
     {
-        const int len = juce::jmin (16, numSamples - start);
+        const int len = juce::jmin (chunk, numSamples - start);
 
         if (loCutHz.isSmoothing() || hiCutHz.isSmoothing())
         {
@@ -47,35 +53,20 @@ void CutStage::process (const juce::dsp::AudioBlock<float>& block, float loCut, 
             update();
         }
 
-        const bool lowCutOn = loCutHz.getCurrentValue() > loCutOffHz;
-        const bool highCutOn = hiCutHz.getCurrentValue() < hiCutOffHz;
-        if ((! lowCutOn && ! highCutOn) || numChannels == 0)
-            continue;
-
-        // Both channels in the lanes of one vector; a mono block runs channel 0 in both lanes.
-        float* x0 = block.getChannelPointer (0) + start;
-        float* x1 = numChannels > 1 ? block.getChannelPointer (1) + start : x0;
-        lanes::SvfPair h1 (hp1), h2 (hp2), l1 (lp1), l2 (lp2);
-        for (int i = 0; i < len; ++i)
+        Svf* filters[4];
+        int count = 0;
+        if (loCutHz.getCurrentValue() > loCutOffHz)
         {
-            auto v = lanes::pair (x0[i], x1[i]);
-            if (lowCutOn)
-                v = h2.process (h1.process (v));
-            if (highCutOn)
-                v = l2.process (l1.process (v));
-            x1[i] = v[1];
-            x0[i] = v[0];
+            filters[count++] = &hp1;
+            filters[count++] = &hp2;
         }
-        if (lowCutOn)
+        if (hiCutHz.getCurrentValue() < hiCutOffHz)
         {
-            h1.store (hp1, numChannels);
-            h2.store (hp2, numChannels);
+            filters[count++] = &lp1;
+            filters[count++] = &lp2;
         }
-        if (highCutOn)
-        {
-            l1.store (lp1, numChannels);
-            l2.store (lp2, numChannels);
-        }
+        if (numChannels > 0)
+            lanes::staggeredSeries (x0 + start, x1 + start, len, filters, count, numChannels);
     }
 }
 }

@@ -1,5 +1,5 @@
 #include "Dynamics.h"
-#include "Lanes.h"
+#include "SvfQuad.h"
 #include "VectorMath.h"
 
 namespace kbass
@@ -8,6 +8,7 @@ void BandCompressor::reset() noexcept
 {
     envelope[0] = envelope[1] = 0.0f;
     reductionDb = 0.0f;
+    gainBefore = 1.0f;
 }
 
 void BandCompressor::beginBlock (double rate, float amount) noexcept
@@ -20,6 +21,30 @@ void BandCompressor::beginBlock (double rate, float amount) noexcept
     slope = values.slope + values.slopePerAmount * amount;
     on = isOn (amount);
     meterDb = 0.0f;
+}
+
+float BandCompressor::reductionStep (float& reduction, float& meter, float levelLog10) const noexcept
+{
+    const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (20.0f * levelLog10 - threshold));
+    follow (reduction, target, redAttack, redRelease);
+    meter = reduction > meter ? reduction : meter; // never NaN: std::fmax without the library call
+    return -reduction / 20.0f;
+}
+
+void BandCompressor::applyGains (float* const* channel, int numChannels, int first, int n) noexcept
+{
+    // By default the last channel of a frame uses the reduction that frame moved to, the others the one before.
+    const int firstOnNew = values.afterFrame ? numChannels : numChannels - 1;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* x = channel[ch] + first;
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = ch >= firstOnNew ? gains[i] : (i > 0 ? gains[i - 1] : gainBefore);
+            x[i] = x[i] + bands[ch][i] * (g - 1.0f);
+        }
+    }
+    gainBefore = gains[n - 1];
 }
 
 void BandCompressor::processBlock (float* const* channel, int numChannels, int start, int numFrames) noexcept
@@ -41,12 +66,11 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
         return;
     }
 
-    // By default the last channel of a frame uses the reduction that frame moved to, the others the one before.
     const int last = numChannels - 1;
-    const int firstOnNew = values.afterFrame ? numChannels : last;
-    float gainBefore = std::pow (10.0f, -reductionDb / 20.0f);
     auto env = lanes::pair (envelope[0], envelope[1]);
     const auto attack = lanes::splat (envAttack), release = lanes::splat (envRelease);
+    // The followers in locals: stores into the arrays could otherwise alias them.
+    float reduction = reductionDb, meter = meterDb;
 
     for (int first = start; first < start + numFrames; first += subBlock)
     {
@@ -64,36 +88,138 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
 
         vmath::log10 (gains, gains, n);
         for (int i = 0; i < n; ++i)
-        {
-            const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (20.0f * gains[i] - threshold));
-            follow (reductionDb, target, redAttack, redRelease);
-            meterDb = reductionDb > meterDb ? reductionDb : meterDb; // never NaN: std::fmax without the library call
-            gains[i] = -reductionDb / 20.0f;
-        }
+            gains[i] = reductionStep (reduction, meter, gains[i]);
 
         vmath::exp10 (gains, gains, n);
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float* x = channel[ch] + first;
-            for (int i = 0; i < n; ++i)
-            {
-                const float g = ch >= firstOnNew ? gains[i] : (i > 0 ? gains[i - 1] : gainBefore);
-                x[i] = x[i] + bands[ch][i] * (g - 1.0f);
-            }
-        }
-        gainBefore = gains[n - 1];
+        applyGains (channel, numChannels, first, n);
     }
 
     split.store (filter, numChannels);
     envelope[0] = env[0];
     if (numChannels > 1)
         envelope[1] = env[1];
+    reductionDb = reduction;
+    meterDb = meter;
+}
+
+void BandCompressor::processSeries (BandCompressor& a, BandCompressor& b, float* const* channel, int numChannels,
+                                    int start, int numFrames) noexcept
+{
+    if (numChannels <= 0)
+        return;
+    if (! a.on || ! b.on)
+    {
+        a.processBlock (channel, numChannels, start, numFrames);
+        b.processBlock (channel, numChannels, start, numFrames);
+        return;
+    }
+
+    // a's channels in lanes 0-1, b's in lanes 2-3, b one sub-block behind a: the band filters, the envelopes and
+    // the reductions' followers of both run side by side, each in its own order.
+    numChannels = juce::jmin (numChannels, 2);
+    const float* x0 = channel[0];
+    const float* x1 = numChannels > 1 ? channel[1] : channel[0];
+    const int last = numChannels - 1;
+    lanes::SvfQuad quad (a.filter, b.filter, a.filter, b.filter);
+    auto env = lanes::Pair { a.envelope[0], a.envelope[1], b.envelope[0], b.envelope[1] };
+    const lanes::Pair attack { a.envAttack, a.envAttack, b.envAttack, b.envAttack };
+    const lanes::Pair release { a.envRelease, a.envRelease, b.envRelease, b.envRelease };
+    float reductionA = a.reductionDb, meterA = a.meterDb, reductionB = b.reductionDb, meterB = b.meterDb;
+
+    const int end = start + numFrames;
+    for (int aFirst = start, bFirst = start - subBlock; bFirst < end; aFirst += subBlock, bFirst += subBlock)
+    {
+        const int aN = aFirst < end ? juce::jmin (subBlock, end - aFirst) : 0;
+        const int bN = bFirst >= start ? juce::jmin (subBlock, end - bFirst) : 0;
+
+        // Frame i of a's sub-block and of b's. Checked frames hold the states of a side that has no frame.
+        auto frame = [&] (int i, auto edge) __attribute__ ((always_inline)) {
+            constexpr bool checked = decltype (edge)::value;
+            const bool aOn = ! checked || i < aN, bOn = ! checked || i < bN;
+            const lanes::Pair in { aOn ? x0[aFirst + i] : 0.0f, aOn ? x1[aFirst + i] : 0.0f,
+                                   bOn ? x0[bFirst + i] : 0.0f, bOn ? x1[bFirst + i] : 0.0f };
+            const auto states = quad.states();
+            const auto envBefore = env;
+            const auto band = quad.process (0, in);
+            lanes::follow (env, lanes::abs (band), attack, release);
+            if (checked)
+            {
+                const auto on = lanes::filterMask (aOn, bOn);
+                quad.keep (states, { on, lanes::filterMask (true, true) });
+                env = lanes::select (on, env, envBefore);
+            }
+            if (aOn)
+            {
+                a.bands[0][i] = band[0];
+                a.bands[1][i] = band[1];
+                const float linked = env[last] > env[0] ? env[last] : env[0];
+                a.gains[i] = linked > 1.0e-9f ? linked : 1.0e-9f;
+            }
+            if (bOn)
+            {
+                b.bands[0][i] = band[2];
+                b.bands[1][i] = band[3];
+                const float linked = env[2 + last] > env[2] ? env[2 + last] : env[2];
+                b.gains[i] = linked > 1.0e-9f ? linked : 1.0e-9f;
+            }
+        };
+
+        const bool full = aN == subBlock && bN == subBlock;
+        if (full)
+            for (int i = 0; i < subBlock; ++i)
+                frame (i, std::false_type {});
+        else
+            for (int i = 0; i < juce::jmax (aN, bN); ++i)
+                frame (i, std::true_type {});
+
+        vmath::log10 (a.gains, a.gains, aN);
+        vmath::log10 (b.gains, b.gains, bN);
+        if (full)
+        {
+            for (int i = 0; i < subBlock; ++i)
+            {
+                a.gains[i] = a.reductionStep (reductionA, meterA, a.gains[i]);
+                b.gains[i] = b.reductionStep (reductionB, meterB, b.gains[i]);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < aN; ++i)
+                a.gains[i] = a.reductionStep (reductionA, meterA, a.gains[i]);
+            for (int i = 0; i < bN; ++i)
+                b.gains[i] = b.reductionStep (reductionB, meterB, b.gains[i]);
+        }
+
+        vmath::exp10 (a.gains, a.gains, aN);
+        vmath::exp10 (b.gains, b.gains, bN);
+        if (aN > 0)
+            a.applyGains (channel, numChannels, aFirst, aN);
+        if (bN > 0)
+            b.applyGains (channel, numChannels, bFirst, bN);
+    }
+
+    Svf* filters[2] = { &a.filter, &b.filter };
+    quad.store (filters, 2, numChannels);
+    a.envelope[0] = env[0];
+    b.envelope[0] = env[2];
+    if (numChannels > 1)
+    {
+        a.envelope[1] = env[1];
+        b.envelope[1] = env[3];
+    }
+    a.reductionDb = reductionA;
+    a.meterDb = meterA;
+    b.reductionDb = reductionB;
+    b.meterDb = meterB;
 }
 
 void BandCompressor::endBlock() noexcept
 {
     if (! on)
+    {
         reductionDb = 0.0f;
+        gainBefore = 1.0f;
+    }
 }
 
 void Enhancer::reset() noexcept

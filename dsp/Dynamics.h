@@ -31,12 +31,19 @@ struct BandCompressor
     Svf filter;
     float envelope[2] = { 0.0f, 0.0f };
     float reductionDb = 0.0f;
+    // The gain the reduction last moved to, 10^(-reductionDb / 20) as the array math gave it: the gain of the
+    // first frame's earlier channels in the next call, so that how a block is split into calls changes nothing.
+    float gainBefore = 1.0f;
 
     void reset() noexcept;
     void beginBlock (double rate, float amount) noexcept;
     // Frames start .. start + numFrames of one or two channels in place. The envelopes and the reduction
     // follow frame by frame; the levels and the gains go through the array math a sub-block at a time.
     void processBlock (float* const* channel, int numChannels, int start, int numFrames) noexcept;
+    // a.processBlock, then b.processBlock on what a gave, with the same samples: both at once, b a sub-block
+    // behind a, their recursions side by side.
+    static void processSeries (BandCompressor& a, BandCompressor& b, float* const* channel, int numChannels, int start,
+                               int numFrames) noexcept;
     void endBlock() noexcept;
 
     bool on = false;
@@ -44,6 +51,11 @@ struct BandCompressor
 
 private:
     static constexpr int subBlock = 64;
+
+    // One frame of the reduction's follower from the linked level's log10: the gain's exponent of ten.
+    float reductionStep (float& reduction, float& meter, float levelLog10) const noexcept;
+    // The gains of frames first .. first + n, in gains, applied to the bands of the channels.
+    void applyGains (float* const* channel, int numChannels, int first, int n) noexcept;
 
     float threshold = 0.0f, slope = 0.0f, envAttack = 0.0f, envRelease = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
     float bands[2][subBlock] {}; // each channel's filtered band

@@ -17,6 +17,17 @@
 
 namespace kbass
 {
+// The framework's first-order Thiran delay of the latency's fraction, y = x1 + alpha (x - y1) in the delay line's
+// order, run inside the last allpass loop on the way down: channels ch and hi of a pair in lanes 0 and 2.
+struct Oversampler::Fraction
+{
+    float alpha = 0.0f;
+    float* lastIn = nullptr; // per channel, or nullptr for no delay
+    float* lastOut = nullptr;
+
+    bool on() const noexcept { return lastIn != nullptr; }
+};
+
 namespace
 {
 #if defined(__GNUC__) || defined(__clang__)
@@ -34,6 +45,9 @@ inline Float4 interleaveLow (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE
 inline Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 2, 6, 3, 7); }
 inline Float4 swapPairs (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 1, 0, 3, 2); }
 inline Float4 evenLanesOf (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 0, 5, 2, 7); }
+inline Float4 evenCopies (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 0, 0, 2, 2); }
+inline Float4 oddCopies (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 1, 1, 3, 3); }
+inline Float4 firstLanesOf (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 0, 4, 2, 6); }
 #undef KBASS_SHUFFLE4
 #else
 // The same lanes, one at a time, for compilers without vector extensions.
@@ -52,6 +66,9 @@ inline Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { { a.v[0], b
 inline Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return { { a.v[2], b.v[2], a.v[3], b.v[3] } }; }
 inline Float4 swapPairs (Float4 a) noexcept { return { { a.v[1], a.v[0], a.v[3], a.v[2] } }; }
 inline Float4 evenLanesOf (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[1], a.v[2], b.v[3] } }; }
+inline Float4 evenCopies (Float4 a) noexcept { return { { a.v[0], a.v[0], a.v[2], a.v[2] } }; }
+inline Float4 oddCopies (Float4 a) noexcept { return { { a.v[1], a.v[1], a.v[3], a.v[3] } }; }
+inline Float4 firstLanesOf (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[0], a.v[2], b.v[2] } }; }
 #endif
 
 inline Float4 load4 (const float* p) noexcept
@@ -247,6 +264,49 @@ struct AllpassLanes
     float* state[2];   // per channel: direct stage count x { direct, delayed }
     float* delayed[2]; // down only: the delayed path's previous output per channel
     size_t numSamples;
+    const Oversampler::Fraction* fraction = nullptr; // down only, the first stage: the delay after it
+    size_t channel = 0;                              // of lanes 0-1 (the delay's states are per channel)
+};
+
+// The fractional delay of lanes 0 and 2 (channels ch and ch + 1, or ch alone); f may be nullptr or off.
+template <bool pair>
+struct FractionLanes
+{
+    const bool on;
+    float* lastIn;
+    float* lastOut;
+    Float4 in {}, out {}, alpha {};
+
+    FractionLanes (const Oversampler::Fraction* f, size_t ch) noexcept
+        : on (f != nullptr && f->on()), lastIn (on ? f->lastIn + ch : nullptr), lastOut (on ? f->lastOut + ch : nullptr)
+    {
+        if (on)
+        {
+            in = Float4 { lastIn[0], 0.0f, pair ? lastIn[1] : 0.0f, 0.0f };
+            out = Float4 { lastOut[0], 0.0f, pair ? lastOut[1] : 0.0f, 0.0f };
+            alpha = splat (f->alpha);
+        }
+    }
+
+    Float4 process (Float4 x) noexcept
+    {
+        out = in + alpha * (x - out);
+        in = x;
+        return out;
+    }
+
+    void store() noexcept
+    {
+        if (! on)
+            return;
+        lastIn[0] = in[0];
+        lastOut[0] = out[0];
+        if (pair)
+        {
+            lastIn[1] = in[2];
+            lastOut[1] = out[2];
+        }
+    }
 };
 
 // Both allpass cascades of one or two channels on four lanes: lanes 0 and 2 run the direct path of the two
@@ -323,10 +383,14 @@ void allpassDown (const float* alphas, AllpassLanes& l) noexcept
     const Float4 half = splat (0.5f);
     const float* u0 = l.in[0];
     const float* u1 = pair ? l.in[1] : zeroPair;
+    // The fractional delay rides in the same loop, its recursion beside the allpasses' own.
+    FractionLanes<pair> fraction (l.fraction, l.channel);
+    const bool delaying = fraction.on;
     for (size_t i = 0; i < l.numSamples; ++i)
     {
         const Float4 y = r.step (loadPairs (u0 + 2 * i, pair ? u1 + 2 * i : zeroPair));
-        const Float4 out = (previous + y) * half;
+        const Float4 sum = (previous + y) * half;
+        const Float4 out = delaying ? fraction.process (sum) : sum;
         l.out[0][i] = out[0];
         if (pair)
             l.out[1][i] = out[2];
@@ -335,6 +399,7 @@ void allpassDown (const float* alphas, AllpassLanes& l) noexcept
     *l.delayed[0] = previous[0];
     delayed1 = previous[2];
     r.storeState();
+    fraction.store();
 }
 
 using AllpassKernel = void (*) (const float*, AllpassLanes&) noexcept;
@@ -573,6 +638,7 @@ struct IirStage final : Oversampler::Stage
     struct Cascade
     {
         int directStages = 0;
+        bool lastDirectOnly = false;
         std::vector<float> alphas;
         std::vector<float> state; // per channel: directStages x { direct, delayed }
         AllpassKernel pairKernel = nullptr, singleKernel = nullptr;
@@ -603,7 +669,7 @@ struct IirStage final : Oversampler::Stage
             }
 
             state.assign (numChannels * (size_t) (2 * directStages), 0.0f);
-            const bool lastDirectOnly = delayedStages < directStages;
+            lastDirectOnly = delayedStages < directStages;
             pairKernel = allpassKernelFor<up, true> (directStages, lastDirectOnly);
             singleKernel = allpassKernelFor<up, false> (directStages, lastDirectOnly);
         }
@@ -654,6 +720,12 @@ struct IirStage final : Oversampler::Stage
 
     void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock) noexcept override
     {
+        processSamplesDown (outputBlock, nullptr);
+    }
+
+    // With the fractional delay in the same loops, where the stage is the first one.
+    void processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock, const Oversampler::Fraction* fraction) noexcept
+    {
         const size_t numChans = outputBlock.getNumChannels();
         for (size_t ch = 0; ch < numChans; ch += 2)
         {
@@ -663,7 +735,9 @@ struct IirStage final : Oversampler::Stage
                                  { outputBlock.getChannelPointer (ch), outputBlock.getChannelPointer (hi) },
                                  { downCascade.stateOf (ch), downCascade.stateOf (hi) },
                                  { &delayedOut[ch], &delayedOut[hi] },
-                                 outputBlock.getNumSamples() };
+                                 outputBlock.getNumSamples(),
+                                 fraction,
+                                 ch };
             (pair ? downCascade.pairKernel : downCascade.singleKernel) (downCascade.alphas.data(), lanes);
         }
 
@@ -674,6 +748,308 @@ struct IirStage final : Oversampler::Stage
     std::vector<float> delayedOut;
     float latency = 0.0f;
 };
+
+//==============================================================================
+// Every IIR stage of one direction in one loop, for a pair of channels. Each stage alone waits out its allpass
+// recursion sample by sample; run together, a stage's recursion overlaps the others'. Every stage still takes
+// its samples in order with its own registers, so the outputs are those of the stages run one after another.
+template <int D, bool lastDirectOnly>
+struct StageShape
+{
+    using Registers = AllpassRegisters<D, lastDirectOnly, true>;
+};
+
+// The stages of one way skewed by an iteration each: at iteration i, stage k works on what comes from host sample
+// i - k (way up) or i - (count - 1 - k) (way down), from what its neighbour made in iteration i - 1. No stage waits
+// on another within an iteration, so their recursions overlap. Stage k takes 2^k steps an iteration; checked
+// iterations (the pipeline filling and draining) leave out stages that have no sample.
+template <size_t Level, typename... Shapes>
+struct UpPipe;
+
+template <size_t Level, typename S>
+struct UpPipe<Level, S>
+{
+    static constexpr size_t steps = (size_t) 1 << Level;
+    typename S::Registers registers;
+    float* out[2];
+
+    UpPipe (const float* const* alphas, const AllpassLanes* lanes, float* const (*buffers)[2]) noexcept
+        : registers (alphas[0], lanes[0]), out { buffers[0][0], buffers[0][1] }
+    {
+    }
+
+    template <bool checked>
+    void run (const Float4 (&in)[steps], long host, long numSamples) noexcept
+    {
+        if (checked && (host < 0 || host >= numSamples))
+            return;
+        for (size_t s = 0; s < steps; ++s)
+        {
+            const size_t i = (size_t) host * steps + s;
+            storePairs (registers.step (in[s]), out[0] + 2 * i, out[1] + 2 * i);
+        }
+    }
+
+    void storeState() noexcept { registers.storeState(); }
+};
+
+template <size_t Level, typename S, typename Next, typename... Rest>
+struct UpPipe<Level, S, Next, Rest...>
+{
+    static constexpr size_t steps = (size_t) 1 << Level;
+    typename S::Registers registers;
+    Float4 made[steps] {}; // this stage's outputs in the last iteration: the next stage's inputs, two to each
+    UpPipe<Level + 1, Next, Rest...> next;
+
+    UpPipe (const float* const* alphas, const AllpassLanes* lanes, float* const (*buffers)[2]) noexcept
+        : registers (alphas[0], lanes[0]), next (alphas + 1, lanes + 1, buffers + 1)
+    {
+    }
+
+    // The later stages first, on what this one made last time; then this one on in. Only the last stage writes
+    // its buffer: the way down writes the earlier stages' buffers over, and what it leaves there is what a later
+    // block with fewer channels finds.
+    template <bool checked>
+    void run (const Float4 (&in)[steps], long host, long numSamples) noexcept
+    {
+        Float4 forNext[2 * steps];
+        for (size_t s = 0; s < steps; ++s)
+        {
+            forNext[2 * s] = evenCopies (made[s]);
+            forNext[2 * s + 1] = oddCopies (made[s]);
+        }
+        next.template run<checked> (forNext, host - 1, numSamples);
+        if (checked && (host < 0 || host >= numSamples))
+            return;
+        for (size_t s = 0; s < steps; ++s)
+            made[s] = registers.step (in[s]);
+    }
+
+    void storeState() noexcept
+    {
+        registers.storeState();
+        next.storeState();
+    }
+};
+
+template <typename S>
+struct DownStep
+{
+    typename S::Registers registers;
+    Float4 previous;
+    float* delayed[2];
+
+    DownStep (const float* alphas, const AllpassLanes& lanes) noexcept
+        : registers (alphas, lanes), previous { *lanes.delayed[0], 0.0f, *lanes.delayed[1], 0.0f },
+          delayed { lanes.delayed[0], lanes.delayed[1] }
+    {
+    }
+
+    // The output of both channels in lanes 0 and 2.
+    Float4 step (Float4 v) noexcept
+    {
+        const Float4 y = registers.step (v);
+        const Float4 out = (previous + y) * splat (0.5f);
+        previous = swapPairs (y);
+        return out;
+    }
+
+    void storeState() noexcept
+    {
+        *delayed[0] = previous[0];
+        *delayed[1] = previous[2];
+        registers.storeState();
+    }
+};
+
+template <size_t Level, size_t Count, typename... Shapes>
+struct DownPipe;
+
+// The last stage, on the oversampled block.
+template <size_t Level, size_t Count, typename S>
+struct DownPipe<Level, Count, S>
+{
+    static constexpr size_t steps = (size_t) 1 << Level;
+    DownStep<S> stage;
+    Float4 made[steps] {};
+    float* out[2];
+
+    DownPipe (const float* const* alphas, const AllpassLanes* lanes, float* const (*buffers)[2]) noexcept
+        : stage (alphas[0], lanes[0]), out { buffers[0][0], buffers[0][1] }
+    {
+    }
+
+    template <bool checked>
+    void run (long iteration, long numSamples, const float* const* in, FractionLanes<true>&) noexcept
+    {
+        const long host = iteration;
+        if (checked && (host < 0 || host >= numSamples))
+            return;
+        for (size_t s = 0; s < steps; ++s)
+        {
+            const size_t i = (size_t) host * steps + s;
+            made[s] = stage.step (loadPairs (in[0] + 2 * i, in[1] + 2 * i));
+            if (Level == 1)
+                out[1][i] = made[s][2];
+        }
+    }
+
+    void storeState() noexcept { stage.storeState(); }
+};
+
+template <size_t Level, size_t Count, typename S, typename Next, typename... Rest>
+struct DownPipe<Level, Count, S, Next, Rest...>
+{
+    static constexpr size_t steps = (size_t) 1 << Level;
+    DownStep<S> stage;
+    Float4 made[steps] {}; // this stage's outputs in the last iteration, for the stage before it
+    float* out[2];
+    DownPipe<Level + 1, Count, Next, Rest...> next;
+
+    DownPipe (const float* const* alphas, const AllpassLanes* lanes, float* const (*buffers)[2]) noexcept
+        : stage (alphas[0], lanes[0]), out { buffers[0][0], buffers[0][1] }, next (alphas + 1, lanes + 1, buffers + 1)
+    {
+    }
+
+    // This stage first, on what the next one made last time; then the later stages. Stage 0 writes the output
+    // block through the fractional delay; stage 1 writes channel 1 of stage 0's buffer, where a later mono block's
+    // way up finds it as the stages run one after another leave it. What the later stages would leave in theirs,
+    // the way up writes over before reading.
+    template <bool checked>
+    void run (long iteration, long numSamples, const float* const* in, FractionLanes<true>& fraction) noexcept
+    {
+        const long host = iteration - (long) (Count - 1 - Level);
+        if (! checked || (host >= 0 && host < numSamples))
+        {
+            for (size_t s = 0; s < steps; ++s)
+            {
+                const size_t i = (size_t) host * steps + s;
+                made[s] = stage.step (firstLanesOf (next.made[2 * s], next.made[2 * s + 1]));
+                if (Level == 0)
+                {
+                    const Float4 y = fraction.on ? fraction.process (made[s]) : made[s];
+                    out[0][i] = y[0];
+                    out[1][i] = y[2];
+                }
+                else if (Level == 1)
+                {
+                    out[1][i] = made[s][2];
+                }
+            }
+        }
+        next.template run<checked> (iteration, numSamples, in, fraction);
+    }
+
+    void storeState() noexcept
+    {
+        stage.storeState();
+        next.storeState();
+    }
+};
+
+using Stages = std::vector<std::unique_ptr<Oversampler::Stage>>;
+
+template <bool up, typename... Shapes>
+void runFused (Stages& stages, const float* const* in, float* const* out, size_t numSamples,
+               const Oversampler::Fraction& fractionState) noexcept
+{
+    constexpr size_t count = sizeof... (Shapes);
+    const float* alphas[count];
+    AllpassLanes lanes[count];
+    float* buffers[count][2]; // where each stage's outputs go
+    for (size_t k = 0; k < count; ++k)
+    {
+        auto& stage = static_cast<IirStage&> (*stages[k]);
+        auto& cascade = up ? stage.upCascade : stage.downCascade;
+        alphas[k] = cascade.alphas.data();
+        lanes[k] = { { nullptr, nullptr }, { nullptr, nullptr }, { cascade.stateOf (0), cascade.stateOf (1) },
+                     { stage.delayedOut.data(), stage.delayedOut.data() + 1 }, numSamples };
+        auto& into = up ? *stages[k] : *stages[k > 0 ? k - 1 : 0];
+        buffers[k][0] = up || k > 0 ? into.buffer.getWritePointer (0) : out[0];
+        buffers[k][1] = up || k > 0 ? into.buffer.getWritePointer (1) : out[1];
+    }
+
+    // Iterations 0 .. n + count - 2; the first and last count - 1 of them checked.
+    const long n = (long) numSamples, fill = (long) count - 1, end = n + fill;
+    const long steadyEnd = n > fill ? n : fill;
+    if constexpr (up)
+    {
+        UpPipe<0, Shapes...> pipe (alphas, lanes, buffers);
+        auto iterate = [&] (long i, auto checked) __attribute__ ((always_inline)) {
+            const float a = i < n ? in[0][i] : 0.0f, b = i < n ? in[1][i] : 0.0f;
+            const Float4 first[1] = { Float4 { a, a, b, b } };
+            pipe.template run<decltype (checked)::value> (first, i, n);
+        };
+        long i = 0;
+        for (; i < fill && i < end; ++i)
+            iterate (i, std::true_type {});
+        for (; i < steadyEnd; ++i)
+            iterate (i, std::false_type {});
+        for (; i < end; ++i)
+            iterate (i, std::true_type {});
+        pipe.storeState();
+    }
+    else
+    {
+        DownPipe<0, count, Shapes...> pipe (alphas, lanes, buffers);
+        FractionLanes<true> fraction (&fractionState, 0);
+        long i = 0;
+        for (; i < fill && i < end; ++i)
+            pipe.template run<true> (i, n, in, fraction);
+        for (; i < steadyEnd; ++i)
+            pipe.template run<false> (i, n, in, fraction);
+        for (; i < end; ++i)
+            pipe.template run<true> (i, n, in, fraction);
+        pipe.storeState();
+        fraction.store();
+    }
+
+    for (size_t k = 0; k < count; ++k)
+    {
+        auto& stage = static_cast<IirStage&> (*stages[k]);
+        snapToZero (up ? stage.upCascade.state : stage.downCascade.state);
+    }
+}
+
+// The stage shapes the framework's maximum-quality designs give at 8X, each way. Two stages (4X) gain nothing
+// run together: their two recursions are short enough for the processor to overlap stage by stage, and the
+// fused loop's longer iterations fill its scheduler.
+struct FusedPlan
+{
+    bool up;
+    size_t count;
+    int directStages[3];
+    bool lastDirectOnly[3];
+    Oversampler::FusedRun run;
+};
+
+const FusedPlan fusedPlans[] = {
+    { true, 3, { 4, 3, 2 }, { true, true, false },
+      &runFused<true, StageShape<4, true>, StageShape<3, true>, StageShape<2, false>> },
+    { false, 3, { 3, 2, 2 }, { false, false, true },
+      &runFused<false, StageShape<3, false>, StageShape<2, false>, StageShape<2, true>> },
+};
+
+// The fused run for these stages' shapes one way, or nullptr.
+Oversampler::FusedRun fusedRunFor (const Stages& stages, bool up) noexcept
+{
+    for (const auto& plan : fusedPlans)
+    {
+        if (plan.up != up || plan.count != stages.size())
+            continue;
+        bool fits = true;
+        for (size_t k = 0; k < plan.count && fits; ++k)
+        {
+            auto* stage = dynamic_cast<const IirStage*> (stages[k].get());
+            const auto* cascade = stage == nullptr ? nullptr : (up ? &stage->upCascade : &stage->downCascade);
+            fits = cascade != nullptr && cascade->directStages == plan.directStages[k]
+                   && cascade->lastDirectOnly == plan.lastDirectOnly[k];
+        }
+        if (fits)
+            return plan.run;
+    }
+    return nullptr;
+}
 } // namespace
 
 //==============================================================================
@@ -696,6 +1072,13 @@ Oversampler::Oversampler (size_t numChans, size_t numStages, FilterType type, Ve
         else
             stages.push_back (std::make_unique<FirStage> (numChannels, widthUp, dBUp, widthDown, dBDown,
                                                           vectors == Vectors::widest));
+    }
+
+    iir = type == juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR;
+    if (numChannels == 2)
+    {
+        fusedUp = fusedRunFor (stages, true);
+        fusedDown = fusedRunFor (stages, false);
     }
 
     size_t order = 1;
@@ -751,6 +1134,15 @@ juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::Aud
         return {};
     jassert (inputBlock.getNumChannels() <= numChannels && inputBlock.getNumSamples() <= maxSamples);
 
+    if (fusedUp != nullptr && inputBlock.getNumChannels() == 2)
+    {
+        auto& last = *stages.back();
+        const float* in[2] = { inputBlock.getChannelPointer (0), inputBlock.getChannelPointer (1) };
+        float* out[2] = { last.buffer.getWritePointer (0), last.buffer.getWritePointer (1) };
+        fusedUp (stages, in, out, inputBlock.getNumSamples(), Fraction {});
+        return last.getProcessedSamples (inputBlock.getNumSamples() << stages.size());
+    }
+
     auto& first = *stages.front();
     first.processSamplesUp (inputBlock);
     auto block = first.getProcessedSamples (inputBlock.getNumSamples() * 2);
@@ -770,6 +1162,20 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock)
         return;
     jassert (outputBlock.getNumChannels() <= numChannels && outputBlock.getNumSamples() <= maxSamples);
 
+    // The IIR stages take the fractional delay into their last loop.
+    Fraction fraction;
+    if (fractionalDelay > 0.0f && iir)
+        fraction = { delay.alpha, delay.lastIn.data(), delay.lastOut.data() };
+
+    if (fusedDown != nullptr && outputBlock.getNumChannels() == 2)
+    {
+        auto& last = *stages.back();
+        const float* in[2] = { last.buffer.getReadPointer (0), last.buffer.getReadPointer (1) };
+        float* out[2] = { outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (1) };
+        fusedDown (stages, in, out, outputBlock.getNumSamples(), fraction);
+        return;
+    }
+
     auto numSamples = outputBlock.getNumSamples() << (stages.size() - 1);
 
     for (size_t n = stages.size() - 1; n > 0; --n)
@@ -779,8 +1185,13 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock)
         numSamples /= 2;
     }
 
-    stages.front()->processSamplesDown (outputBlock);
+    if (iir)
+    {
+        static_cast<IirStage&> (*stages.front()).processSamplesDown (outputBlock, &fraction);
+        return;
+    }
 
+    stages.front()->processSamplesDown (outputBlock);
     if (fractionalDelay > 0.0f)
         delay.process (outputBlock);
 }

@@ -165,12 +165,16 @@ TEST (Oversampler, SameBitsAsTheFrameworkForEveryBlockSize)
 
 // Input blocks with fewer channels than prepared: the first stage runs only those, the later stages every
 // channel of their buffers (stale ones included), as in the framework. The way down takes every channel, since
-// the framework's fractional delay line asserts on any other count.
+// the framework's fractional delay line asserts on any other count. A stereo object's stereo blocks run all their
+// stages in one loop; what that loop leaves in the stages' buffers is what a mono block after them finds.
 TEST (Oversampler, FewerInputChannelsThanPreparedAsInTheFramework)
 {
     for (auto type : { Juce::filterHalfBandPolyphaseIIR, Juce::filterHalfBandFIREquiripple })
         for (int stages = 1; stages <= 3; ++stages)
+        {
             expectSameBits ({ type, stages, 3 }, { 3, 1, 2, 3, 2 });
+            expectSameBits ({ type, stages, 2 }, { 2, 2, 1, 2, 1 });
+        }
 }
 
 TEST (Oversampler, NoHeapTrafficAfterInitProcessing)

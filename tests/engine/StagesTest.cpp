@@ -1,3 +1,4 @@
+#include "bass/AmpColour.h"
 #include "bass/AmpStage.h"
 #include "bass/ToneStage.h"
 #include "dsp/CutStage.h"
@@ -8,6 +9,7 @@
 #include "tests/common/EngineTestSupport.h"
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <string>
 
 namespace
@@ -312,6 +314,52 @@ TEST (AmpStage, TypeChangeKeepsStatesAndRampsDrive)
     EXPECT_FLOAT_EQ (amp.driveFactor.getTargetValue(), kbass::ampDrive (3, 0.3f));
 }
 
+// Where the host has AVX2 the amp stage's filters run in one eight-lane vector instead of two four-lane ones: the
+// same samples, through every amp type, ramps of drive and mix, uneven block lengths, on one channel or two.
+TEST (AmpStage, WideLanesGiveTheBaselineSamples)
+{
+    if (! kbass::amp::hostHasAvx2)
+        GTEST_SKIP() << "this host has no AVX2: the baseline is the only path";
+
+    constexpr double rate = 192000.0;
+    const int sizes[] = { 2048, 1, 127, 128, 129, 300, 4, 1000 };
+    for (int channels = 1; channels <= 2; ++channels)
+    {
+        kbass::AmpStage wide, baseline;
+        wide.prepare (rate);
+        baseline.prepare (rate);
+        baseline.wideLanes = false;
+        ASSERT_TRUE (wide.wideLanes);
+
+        kbass::Settings s;
+        int t = 0;
+        for (int k = 0; k < 40; ++k)
+        {
+            s.ampType = (k / 8) % 5;
+            s.input = k % 3 == 0 ? 0.9f : 0.4f;
+            s.ampMix = k % 4 == 1 ? 0.3f : 1.0f;
+            const int n = sizes[k % 8];
+            juce::AudioBuffer<float> a (channels, n);
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < n; ++i)
+                    a.setSample (ch, i, (0.5f + 0.2f * (float) ch)
+                                            * std::sin (2.0f * juce::MathConstants<float>::pi * (55.0f + 30.0f * (float) ch)
+                                                        * (float) (t + i) / (float) rate));
+            juce::AudioBuffer<float> b (a);
+            juce::dsp::AudioBlock<float> blockA (a), blockB (b);
+            wide.process (blockA, s);
+            baseline.process (blockB, s);
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                ASSERT_EQ (std::memcmp (a.getReadPointer (ch), b.getReadPointer (ch), (size_t) n * sizeof (float)), 0)
+                    << "block " << k << " of " << n << ", channel " << ch << " of " << channels;
+            }
+            EXPECT_EQ (wide.makeup, baseline.makeup);
+            t += n;
+        }
+    }
+}
+
 TEST (AmpStage, SilenceGivesFiniteMakeup)
 {
     kbass::AmpStage amp;
@@ -506,6 +554,142 @@ TEST (Dynamics, LowBandTargetAtMinusTenDb)
     c.endBlock();
     EXPECT_EQ (c.reductionDb, 0.0f);
     EXPECT_EQ (c.meterDb, 0.0f);
+
+    // On again: the first frame's first channel takes the gain before it, unity after a block off.
+    c.beginBlock (44100.0, 1.0f);
+    left[0] = right[0] = 0.3f;
+    c.processBlock (channel, 2, 0, 1);
+    EXPECT_EQ (left[0], 0.3f);
+}
+
+// The tone stages run a band compressor over a whole block, or 16 frames at a time while some parameter moves: the
+// same signal must give the same bits however a block is split into calls, with the reduction moving up and down,
+// on one channel or two, and with the new reduction taken by the frame's last channel or after the frame.
+TEST (Dynamics, BandCompressorGivesTheSameBitsHoweverABlockIsSplit)
+{
+    const kbass::BandCompressor::Values lowBand { 0.002, 0.060, -6.0f, -24.0f, 0.75f, 0.012, 0.160 };
+    const kbass::BandCompressor::Values afterFrame { 0.0005, 0.040, -8.0f, -16.0f, 0.5f, 0.003, 0.090, 0.25f, 12.0f, true };
+    struct Case { const kbass::BandCompressor::Values* values; int channels; };
+    for (auto c : { Case { &lowBand, 2 }, Case { &lowBand, 1 }, Case { &afterFrame, 2 } })
+    {
+        kbass::BandCompressor whole (*c.values), split (*c.values);
+        for (auto* comp : { &whole, &split })
+        {
+            comp->filter.prepare (48000.0);
+            comp->filter.setLowPass (150.0f, kbass::Svf::butterworth2);
+        }
+        constexpr int blockSize = 512;
+        const int calls[] = { 16, 1, 7, 64, 100, 16, 300, 8 };
+        std::vector<float> a[2], b[2];
+        float largest = 0.0f;
+        for (int k = 0; k < 40; ++k)
+        {
+            // A low tone, loud for a few blocks and then quiet, the channels at different levels.
+            const float level = (k / 5) % 2 == 0 ? 0.8f : 0.02f;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                a[ch].resize (blockSize);
+                for (int i = 0; i < blockSize; ++i)
+                    a[ch][(size_t) i] = level * (1.0f - 0.4f * (float) ch)
+                                        * std::sin (2.0f * juce::MathConstants<float>::pi * 70.0f * (float) (k * blockSize + i) / 48000.0f);
+                b[ch] = a[ch];
+            }
+            float* pa[2] = { a[0].data(), a[1].data() };
+            float* pb[2] = { b[0].data(), b[1].data() };
+            whole.beginBlock (48000.0, 1.0f);
+            split.beginBlock (48000.0, 1.0f);
+            whole.processBlock (pa, c.channels, 0, blockSize);
+            int start = 0;
+            for (int n : calls)
+            {
+                split.processBlock (pb, c.channels, start, n);
+                start += n;
+            }
+            ASSERT_EQ (start, blockSize);
+            whole.endBlock();
+            split.endBlock();
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                ASSERT_EQ (std::memcmp (a[ch].data(), b[ch].data(), blockSize * sizeof (float)), 0)
+                    << "block " << k << ", channel " << ch << " of " << c.channels;
+            }
+            EXPECT_EQ (whole.reductionDb, split.reductionDb);
+            EXPECT_EQ (whole.meterDb, split.meterDb);
+            largest = std::fmax (largest, whole.meterDb);
+        }
+        EXPECT_GT (largest, 6.0f) << "the tone must be compressed for the comparison to mean anything";
+    }
+}
+
+// The bass tone stage runs its two band compressors as one series, the second a sub-block behind the first: the
+// bits of running them one after the other, for blocks of any size, on one channel or two, with either one off.
+TEST (Dynamics, BandCompressorSeriesGivesTheBitsOfOneAfterTheOther)
+{
+    const kbass::BandCompressor::Values low { 0.002, 0.060, -6.0f, -24.0f, 0.75f, 0.012, 0.160 };
+    const kbass::BandCompressor::Values lowMid { 0.002, 0.060, -14.0f, -26.0f, 0.75f, 0.012, 0.160 };
+    struct Case { int channels; float amountA, amountB; };
+    for (auto c : { Case { 2, 1.0f, 1.0f }, Case { 1, 0.7f, 1.0f }, Case { 2, 0.0f, 1.0f }, Case { 2, 1.0f, 0.0f } })
+    {
+        kbass::BandCompressor a1 (low), b1 (lowMid), a2 (low), b2 (lowMid);
+        for (auto* comp : { &a1, &b1, &a2, &b2 })
+            comp->filter.prepare (48000.0);
+        for (auto* comp : { &a1, &a2 })
+            comp->filter.setLowPass (150.0f, kbass::Svf::butterworth2);
+        for (auto* comp : { &b1, &b2 })
+            comp->filter.setBandPass (500.0f, 0.8333333f);
+
+        const int sizes[] = { 512, 100, 1, 64, 65, 7, 300 };
+        std::vector<float> one[2], both[2];
+        float largestA = 0.0f, largestB = 0.0f;
+        int t = 0;
+        for (int k = 0; k < 28; ++k)
+        {
+            const int n = sizes[k % 7];
+            // A low tone under bursts around 500 Hz, the channels at different levels.
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                one[ch].resize ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float s = (float) (t + i) / 48000.0f, twoPi = 2.0f * juce::MathConstants<float>::pi;
+                    const float burst = ((t + i) / 3000) % 2 == 1 ? 0.5f * std::sin (twoPi * 500.0f * s) : 0.0f;
+                    one[ch][(size_t) i] = (1.0f - 0.3f * (float) ch) * (0.6f * std::sin (twoPi * 70.0f * s) + burst);
+                }
+                both[ch] = one[ch];
+            }
+            float* p1[2] = { one[0].data(), one[1].data() };
+            float* p2[2] = { both[0].data(), both[1].data() };
+            for (auto* comp : { &a1, &a2 })
+                comp->beginBlock (48000.0, c.amountA);
+            for (auto* comp : { &b1, &b2 })
+                comp->beginBlock (48000.0, c.amountB);
+            a1.processBlock (p1, c.channels, 0, n);
+            b1.processBlock (p1, c.channels, 0, n);
+            kbass::BandCompressor::processSeries (a2, b2, p2, c.channels, 0, n);
+            for (auto* comp : { &a1, &b1, &a2, &b2 })
+                comp->endBlock();
+            for (int ch = 0; ch < c.channels; ++ch)
+            {
+                ASSERT_EQ (std::memcmp (one[ch].data(), both[ch].data(), (size_t) n * sizeof (float)), 0)
+                    << "block " << k << " of " << n << ", channel " << ch << " of " << c.channels;
+            }
+            EXPECT_EQ (a1.reductionDb, a2.reductionDb);
+            EXPECT_EQ (b1.reductionDb, b2.reductionDb);
+            EXPECT_EQ (a1.meterDb, a2.meterDb);
+            EXPECT_EQ (b1.meterDb, b2.meterDb);
+            largestA = std::fmax (largestA, a1.meterDb);
+            largestB = std::fmax (largestB, b1.meterDb);
+            t += n;
+        }
+        if (c.amountA > 0.0f)
+        {
+            EXPECT_GT (largestA, 3.0f) << "the first must compress for the comparison to mean anything";
+        }
+        if (c.amountB > 0.0f)
+        {
+            EXPECT_GT (largestB, 3.0f) << "the second must compress for the comparison to mean anything";
+        }
+    }
 }
 
 TEST (Dynamics, BusCompressorKneeAndSlope)

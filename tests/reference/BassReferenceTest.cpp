@@ -95,6 +95,24 @@ TEST_P (BassProgramSound, ProcessorMatchesModel)
 INSTANTIATE_TEST_SUITE_P (ProgramsAt1XAnd4X, BassProgramSound,
                           ::testing::Combine (::testing::Range (0, 8), ::testing::Values (0, 2)));
 
+// A mono bus: "Metal Grind" on channel 0 of the demo alone, at 4X. The stages run a mono block's channel in lanes
+// laid out for two, and the amp's level matching must count that channel once.
+TEST (BassMono, ProcessorMatchesModel)
+{
+    const int index = 4;
+    const auto& program = kelvoref::bassPrograms()[(size_t) index];
+    juce::AudioBuffer<float> mono (1, demo48k().getNumSamples());
+    mono.copyFrom (0, 0, demo48k(), 0, 0, mono.getNumSamples());
+    auto processor = makeProcessor();
+    processor->setCurrentProgram (index);
+    kelvoref::setPlainValues (*processor, { { "oversampling", 2.0f } });
+
+    BassModel model;
+    const double db = kelvoref::differenceRmsDb (*processor, model, withOversampling (program.values, 2), mono, 48000.0, 512);
+    std::printf ("[ figure   ] mono \"%s\" 4X: difference %.2f dBFS RMS\n", program.name.c_str(), db);
+    EXPECT_LT (db, -100.0);
+}
+
 // A program change in mid-stream, optionally with an oversampling switch at the same block boundary: the smoothers
 // ramp, amp types change with their filter states carried over, stages turn on and off, and the switch re-rates the
 // shapers while the other stages carry on. Both sides take the new values at the start of the same block.
