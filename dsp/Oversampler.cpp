@@ -391,8 +391,11 @@ struct FractionLanes
 template <int D, bool lastDirectOnly, bool pair>
 struct AllpassRegisters
 {
+    static constexpr long chunk = 16; // pairs
     Section sections[D];
     Float4 state[D];
+    // What section j made of a chunk, for section j + 1 in the next round, by the chunk's parity.
+    Float4 made[D > 1 ? D - 1 : 1][2][chunk][2];
     float spare[2 * D] = {};
     float* lo;
     float* hi;
@@ -432,15 +435,53 @@ struct AllpassRegisters
         }
     }
 
+    // Round c: section 0 takes chunk c through load (pair, first, second), section D - 1 gives chunk c - (D - 1)
+    // through store (pair, first, second). Checked rounds (the skew filling and draining, a short last chunk)
+    // leave out the pairs that are not there.
+    template <bool checked, typename Load, typename Store>
+    KBASS_INLINE void round (long c, long numPairs, Load& load, Store& store) noexcept
+    {
+        for (long k = 0; k < chunk; ++k)
+            for (int j = 0; j < D; ++j)
+            {
+                const long p = (c - j) * chunk + k;
+                if (checked && (c < j || p >= numPairs))
+                    continue;
+                Float4 v0, v1;
+                if (j == 0)
+                    load (p, v0, v1);
+                else
+                {
+                    v0 = made[j - 1][(c - j) & 1][k][0];
+                    v1 = made[j - 1][(c - j) & 1][k][1];
+                }
+                const Float4 in0 = v0, in1 = v1;
+                sections[j].pair (v0, v1, state[j]);
+                if (j < D - 1)
+                {
+                    made[j][(c - j) & 1][k][0] = v0;
+                    made[j][(c - j) & 1][k][1] = v1;
+                }
+                else if (lastDirectOnly)
+                    store (p, evenLanesOf (v0, in0), evenLanesOf (v1, in1));
+                else
+                    store (p, v0, v1);
+            }
+    }
+
+    // Pairs 0 .. numPairs - 1 through every section, in chunks skewed by a round a section.
     template <typename Load, typename Store>
     KBASS_INLINE void run (long numPairs, Load&& load, Store&& store) noexcept
     {
-        for (long p = 0; p < numPairs; ++p)
+        if (numPairs <= 0)
+            return;
+        const long chunks = (numPairs + chunk - 1) / chunk;
+        for (long c = 0; c < chunks + D - 1; ++c)
         {
-            Float4 v0, v1;
-            load (p, v0, v1);
-            step (v0, v1);
-            store (p, v0, v1);
+            if (c >= D - 1 && (c + 1) * chunk <= numPairs)
+                round<false> (c, numPairs, load, store);
+            else
+                round<true> (c, numPairs, load, store);
         }
     }
 
