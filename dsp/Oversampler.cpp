@@ -2,18 +2,31 @@
 
 #include <cstring>
 
-// x86-64 builds carry an eight-lane FIR beside the baseline's four lanes, for hosts with AVX2.
+// x86-64 builds carry an eight-lane FIR beside the baseline's four lanes, and the IIR loops in AVX's encoding,
+// for hosts with AVX2.
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
-#define KBASS_FIR_AVX2 1
+#define KBASS_X86_AVX2 1
 #include <immintrin.h>
 #else
-#define KBASS_FIR_AVX2 0
+#define KBASS_X86_AVX2 0
 #endif
 
-// Every output is the framework's sum in the framework's order, only computed for several outputs (or lanes) at
+// The FIR's every output is the framework's sum in the framework's order, only computed for several outputs at
 // once: plain IEEE adds and multiplies give the same bits in a vector lane as in a scalar register. Each
 // expression is written term for term as the framework writes it, so that where a compiler may fuse a multiply
-// and an add (not on the x86-64 baseline, which has no FMA) it fuses the same pairs in both.
+// and an add (not on the x86-64 baseline, which has no FMA) it fuses the same pairs in both. The IIR takes its
+// samples two at a time with a shorter recursion, which rounds differently from the framework's one sample at a
+// time but gives the same bits on every path of its own.
+
+// The IIR loops' helpers are inlined wherever they are called, so that a loop compiled for AVX2 holds no call
+// into code compiled for the baseline.
+#if defined(__GNUC__) || defined(__clang__)
+#define KBASS_INLINE inline __attribute__ ((always_inline))
+#define KBASS_ALWAYS __attribute__ ((always_inline))
+#else
+#define KBASS_INLINE inline
+#define KBASS_ALWAYS
+#endif
 
 namespace kbass
 {
@@ -39,15 +52,23 @@ typedef float Float4 __attribute__ ((vector_size (16)));
 typedef int Int4 __attribute__ ((vector_size (16)));
 #define KBASS_SHUFFLE4(a, b, i0, i1, i2, i3) __builtin_shuffle (a, b, Int4 { i0, i1, i2, i3 })
 #endif
+typedef double Double2 __attribute__ ((vector_size (16)));
 
-inline Float4 splat (float x) noexcept { return Float4 { x, x, x, x }; }
-inline Float4 interleaveLow (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 0, 4, 1, 5); }
-inline Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 2, 6, 3, 7); }
-inline Float4 swapPairs (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 1, 0, 3, 2); }
-inline Float4 evenLanesOf (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 0, 5, 2, 7); }
-inline Float4 evenCopies (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 0, 0, 2, 2); }
-inline Float4 oddCopies (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 1, 1, 3, 3); }
-inline Float4 firstLanesOf (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 0, 4, 2, 6); }
+KBASS_INLINE Float4 splat (float x) noexcept { return Float4 { x, x, x, x }; }
+KBASS_INLINE Float4 interleaveLow (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 0, 4, 1, 5); }
+KBASS_INLINE Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 2, 6, 3, 7); }
+KBASS_INLINE Float4 swapPairs (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 1, 0, 3, 2); }
+typedef int Lanes4 __attribute__ ((vector_size (16)));
+// Lanes 0 and 2 of a, 1 and 3 of b: bit masks, which the baseline runs on any vector pipe (SSE2 has no blend).
+KBASS_INLINE Float4 evenLanesOf (Float4 a, Float4 b) noexcept
+{
+    const Lanes4 even { -1, 0, -1, 0 };
+    return (Float4) (((Lanes4) a & even) | ((Lanes4) b & ~even));
+}
+KBASS_INLINE Float4 evenCopies (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 0, 0, 2, 2); }
+KBASS_INLINE Float4 oddCopies (Float4 a) noexcept { return KBASS_SHUFFLE4 (a, a, 1, 1, 3, 3); }
+KBASS_INLINE Float4 lowHalves (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 0, 1, 4, 5); }
+KBASS_INLINE Float4 highHalves (Float4 a, Float4 b) noexcept { return KBASS_SHUFFLE4 (a, b, 2, 3, 6, 7); }
 #undef KBASS_SHUFFLE4
 #else
 // The same lanes, one at a time, for compilers without vector extensions.
@@ -57,37 +78,45 @@ struct Float4
     float operator[] (int i) const noexcept { return v[i]; }
 };
 
-inline Float4 operator+ (Float4 a, Float4 b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
-inline Float4 operator- (Float4 a, Float4 b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3] } }; }
-inline Float4 operator* (Float4 a, Float4 b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
-inline Float4& operator+= (Float4& a, Float4 b) noexcept { return a = a + b; }
-inline Float4 splat (float x) noexcept { return { { x, x, x, x } }; }
-inline Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[0], a.v[1], b.v[1] } }; }
-inline Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return { { a.v[2], b.v[2], a.v[3], b.v[3] } }; }
-inline Float4 swapPairs (Float4 a) noexcept { return { { a.v[1], a.v[0], a.v[3], a.v[2] } }; }
-inline Float4 evenLanesOf (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[1], a.v[2], b.v[3] } }; }
-inline Float4 evenCopies (Float4 a) noexcept { return { { a.v[0], a.v[0], a.v[2], a.v[2] } }; }
-inline Float4 oddCopies (Float4 a) noexcept { return { { a.v[1], a.v[1], a.v[3], a.v[3] } }; }
-inline Float4 firstLanesOf (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[0], a.v[2], b.v[2] } }; }
+KBASS_INLINE Float4 operator+ (Float4 a, Float4 b) noexcept { return { { a.v[0] + b.v[0], a.v[1] + b.v[1], a.v[2] + b.v[2], a.v[3] + b.v[3] } }; }
+KBASS_INLINE Float4 operator- (Float4 a, Float4 b) noexcept { return { { a.v[0] - b.v[0], a.v[1] - b.v[1], a.v[2] - b.v[2], a.v[3] - b.v[3] } }; }
+KBASS_INLINE Float4 operator* (Float4 a, Float4 b) noexcept { return { { a.v[0] * b.v[0], a.v[1] * b.v[1], a.v[2] * b.v[2], a.v[3] * b.v[3] } }; }
+KBASS_INLINE Float4& operator+= (Float4& a, Float4 b) noexcept { return a = a + b; }
+KBASS_INLINE Float4 splat (float x) noexcept { return { { x, x, x, x } }; }
+KBASS_INLINE Float4 interleaveLow (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[0], a.v[1], b.v[1] } }; }
+KBASS_INLINE Float4 interleaveHigh (Float4 a, Float4 b) noexcept { return { { a.v[2], b.v[2], a.v[3], b.v[3] } }; }
+KBASS_INLINE Float4 swapPairs (Float4 a) noexcept { return { { a.v[1], a.v[0], a.v[3], a.v[2] } }; }
+KBASS_INLINE Float4 evenLanesOf (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[1], a.v[2], b.v[3] } }; }
+KBASS_INLINE Float4 evenCopies (Float4 a) noexcept { return { { a.v[0], a.v[0], a.v[2], a.v[2] } }; }
+KBASS_INLINE Float4 oddCopies (Float4 a) noexcept { return { { a.v[1], a.v[1], a.v[3], a.v[3] } }; }
+KBASS_INLINE Float4 lowHalves (Float4 a, Float4 b) noexcept { return { { a.v[0], a.v[1], b.v[0], b.v[1] } }; }
+KBASS_INLINE Float4 highHalves (Float4 a, Float4 b) noexcept { return { { a.v[2], a.v[3], b.v[2], b.v[3] } }; }
 #endif
 
-inline Float4 load4 (const float* p) noexcept
+KBASS_INLINE Float4 load4 (const float* p) noexcept
 {
     Float4 v;
     std::memcpy (&v, p, sizeof v);
     return v;
 }
 
-inline void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof v); }
+KBASS_INLINE void store4 (float* p, Float4 v) noexcept { std::memcpy (p, &v, sizeof v); }
 
 // Lanes 0-1 from lo[0..1] and 2-3 from hi[0..1], and back.
-inline Float4 loadPairs (const float* lo, const float* hi) noexcept
+KBASS_INLINE Float4 loadPairs (const float* lo, const float* hi) noexcept
 {
+#if defined(__GNUC__) || defined(__clang__)
+    double a, b; // two loads of two floats each
+    std::memcpy (&a, lo, sizeof a);
+    std::memcpy (&b, hi, sizeof b);
+    return (Float4) Double2 { a, b };
+#else
     const float t[4] = { lo[0], lo[1], hi[0], hi[1] };
     return load4 (t);
+#endif
 }
 
-inline void storePairs (Float4 v, float* lo, float* hi) noexcept
+KBASS_INLINE void storePairs (Float4 v, float* lo, float* hi) noexcept
 {
     float t[4];
     store4 (t, v);
@@ -175,7 +204,7 @@ inline void firDownOutputs (const HalfBandFir& f, const float* even, const float
         store4 (y + 4 * v, sums[v] + load4 (odd + 4 * v) * centre);
 }
 
-#if KBASS_FIR_AVX2
+#if KBASS_X86_AVX2
 // The same sums eight outputs to a vector, for hosts with AVX2 (checked at run time; the rest of the build
 // keeps the SSE2 baseline). Only AVX's plain adds and multiplies are used, never a fused multiply-add, so
 // every lane rounds as the four-lane and scalar code do.
@@ -253,10 +282,40 @@ KBASS_AVX2 size_t firDownRun8 (const HalfBandFir& f, const float* even, const fl
         firDownOutputs8<1> (f, even + i, odd + i, y + i);
     return i;
 }
-#undef KBASS_AVX2
 #endif
 
 //==============================================================================
+// One first-order allpass section in the framework's form, out = a v + s, s = v - a out, whose recursion through
+// s is a multiply and two adds a sample. Two samples at a time it looks one step ahead,
+//   out[n+1] = a v[n+1] + ((1 - a^2) v[n] - a s[n-1]),   s[n+1] = (1 - a^2) (v[n+1] - a v[n]) + a^2 s[n-1],
+// so the recursion takes one multiply and one add per two samples, and each output stays at most three
+// operations from the section's inputs (which keeps the cascade's feed-forward chain short for the processor's
+// window). The state is still the framework's.
+struct Section
+{
+    Float4 alpha, alphaSquared, rest; // rest = 1 - a^2
+
+    Section() = default;
+    KBASS_INLINE explicit Section (Float4 a) noexcept : alpha (a), alphaSquared (a * a), rest (splat (1.0f) - a * a) {}
+
+    KBASS_INLINE Float4 step (Float4 v, Float4& s) const noexcept
+    {
+        const Float4 out = alpha * v + s;
+        s = v - alpha * out;
+        return out;
+    }
+
+    KBASS_INLINE void pair (Float4& v0, Float4& v1, Float4& s) const noexcept
+    {
+        const Float4 av0 = alpha * v0;
+        const Float4 out0 = av0 + s;
+        const Float4 out1 = alpha * v1 + (rest * v0 - alpha * s);
+        s = rest * (v1 - av0) + alphaSquared * s;
+        v0 = out0;
+        v1 = out1;
+    }
+};
+
 struct AllpassLanes
 {
     const float* in[2];
@@ -268,16 +327,19 @@ struct AllpassLanes
     size_t channel = 0;                              // of lanes 0-1 (the delay's states are per channel)
 };
 
-// The fractional delay of lanes 0 and 2 (channels ch and ch + 1, or ch alone); f may be nullptr or off.
+// The framework's first-order Thiran delay of the latency's fraction, y = x1 + alpha (x - y1), for lanes 0 and 2
+// (channels ch and ch + 1, or ch alone); f may be nullptr or off. Two samples at a time it looks one step
+// ahead like the allpass sections: y[n+1] = ((alpha x[n+1] + x[n]) - alpha t[n]) + alpha^2 y[n-1] with
+// t[n] = alpha x[n] + x[n-1].
 template <bool pair>
 struct FractionLanes
 {
     const bool on;
     float* lastIn;
     float* lastOut;
-    Float4 in {}, out {}, alpha {};
+    Float4 in {}, out {}, alpha {}, alphaSquared {};
 
-    FractionLanes (const Oversampler::Fraction* f, size_t ch) noexcept
+    KBASS_INLINE FractionLanes (const Oversampler::Fraction* f, size_t ch) noexcept
         : on (f != nullptr && f->on()), lastIn (on ? f->lastIn + ch : nullptr), lastOut (on ? f->lastOut + ch : nullptr)
     {
         if (on)
@@ -285,17 +347,29 @@ struct FractionLanes
             in = Float4 { lastIn[0], 0.0f, pair ? lastIn[1] : 0.0f, 0.0f };
             out = Float4 { lastOut[0], 0.0f, pair ? lastOut[1] : 0.0f, 0.0f };
             alpha = splat (f->alpha);
+            alphaSquared = alpha * alpha;
         }
     }
 
-    Float4 process (Float4 x) noexcept
+    KBASS_INLINE Float4 process (Float4 x) noexcept
     {
         out = in + alpha * (x - out);
         in = x;
         return out;
     }
 
-    void store() noexcept
+    KBASS_INLINE void process (Float4& x0, Float4& x1) noexcept
+    {
+        const Float4 t0 = alpha * x0 + in;
+        const Float4 t1 = alpha * x1 + x0;
+        const Float4 y0 = t0 - alpha * out;
+        out = (t1 - alpha * t0) + alphaSquared * out;
+        in = x1;
+        x0 = y0;
+        x1 = out;
+    }
+
+    KBASS_INLINE void store() noexcept
     {
         if (! on)
             return;
@@ -317,33 +391,101 @@ struct FractionLanes
 template <int D, bool lastDirectOnly, bool pair>
 struct AllpassRegisters
 {
-    Float4 alpha[D], state[D];
+    static constexpr long chunk = 16; // pairs
+    Section sections[D];
+    Float4 state[D];
+    // What section j made of a chunk, for section j + 1 in the next round, by the chunk's parity.
+    Float4 made[D > 1 ? D - 1 : 1][2][chunk][2];
     float spare[2 * D] = {};
     float* lo;
     float* hi;
 
-    AllpassRegisters (const float* alphas, const AllpassLanes& l) noexcept
+    KBASS_INLINE AllpassRegisters (const float* alphas, const AllpassLanes& l) noexcept
         : lo (l.state[0]), hi (pair ? l.state[1] : spare)
     {
         for (int j = 0; j < D; ++j)
         {
-            alpha[j] = load4 (alphas + 4 * j);
+            sections[j] = Section (load4 (alphas + 4 * j));
             state[j] = loadPairs (lo + 2 * j, hi + 2 * j);
         }
     }
 
-    Float4 step (Float4 v) noexcept
+    KBASS_INLINE Float4 step (Float4 v) noexcept
     {
         for (int j = 0; j < D; ++j)
         {
-            const Float4 out = alpha[j] * v + state[j];
-            state[j] = v - alpha[j] * out;
+            const Float4 out = sections[j].step (v, state[j]);
             v = lastDirectOnly && j == D - 1 ? evenLanesOf (out, v) : out;
         }
         return v;
     }
 
-    void storeState() noexcept
+    // Two consecutive samples, replaced by their outputs.
+    KBASS_INLINE void step (Float4& v0, Float4& v1) noexcept
+    {
+        for (int j = 0; j < D; ++j)
+        {
+            const Float4 in0 = v0, in1 = v1;
+            sections[j].pair (v0, v1, state[j]);
+            if (lastDirectOnly && j == D - 1)
+            {
+                v0 = evenLanesOf (v0, in0);
+                v1 = evenLanesOf (v1, in1);
+            }
+        }
+    }
+
+    // Round c: section 0 takes chunk c through load (pair, first, second), section D - 1 gives chunk c - (D - 1)
+    // through store (pair, first, second). Checked rounds (the skew filling and draining, a short last chunk)
+    // leave out the pairs that are not there.
+    template <bool checked, typename Load, typename Store>
+    KBASS_INLINE void round (long c, long numPairs, Load& load, Store& store) noexcept
+    {
+        for (long k = 0; k < chunk; ++k)
+            for (int j = 0; j < D; ++j)
+            {
+                const long p = (c - j) * chunk + k;
+                if (checked && (c < j || p >= numPairs))
+                    continue;
+                Float4 v0, v1;
+                if (j == 0)
+                    load (p, v0, v1);
+                else
+                {
+                    v0 = made[j - 1][(c - j) & 1][k][0];
+                    v1 = made[j - 1][(c - j) & 1][k][1];
+                }
+                const Float4 in0 = v0, in1 = v1;
+                sections[j].pair (v0, v1, state[j]);
+                if (j < D - 1)
+                {
+                    made[j][(c - j) & 1][k][0] = v0;
+                    made[j][(c - j) & 1][k][1] = v1;
+                }
+                else if (lastDirectOnly)
+                    store (p, evenLanesOf (v0, in0), evenLanesOf (v1, in1));
+                else
+                    store (p, v0, v1);
+            }
+    }
+
+    // Pairs 0 .. numPairs - 1 through every section, in chunks skewed by a round a section.
+    template <typename Load, typename Store>
+    KBASS_INLINE void run (long numPairs, Load&& load, Store&& store) noexcept
+    {
+        if (numPairs <= 0)
+            return;
+        const long chunks = (numPairs + chunk - 1) / chunk;
+        for (long c = 0; c < chunks + D - 1; ++c)
+        {
+            if (c >= D - 1 && (c + 1) * chunk <= numPairs)
+                round<false> (c, numPairs, load, store);
+            else
+                round<true> (c, numPairs, load, store);
+        }
+    }
+
+    KBASS_INLINE void storeState() noexcept
     {
         if (lastDirectOnly)
             state[D - 1] = evenLanesOf (state[D - 1], Float4 {});
@@ -352,80 +494,170 @@ struct AllpassRegisters
     }
 };
 
-const float zeroPair[2] = { 0.0f, 0.0f };
+const float zeroQuad[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
 
 // Up: both paths take each input sample; the direct path gives the even output, the delayed path the odd one.
+// Two input samples at a time, the last one of an odd count alone.
 template <int D, bool lastDirectOnly, bool pair>
-void allpassUp (const float* alphas, AllpassLanes& l) noexcept
+KBASS_INLINE void allpassUp (const float* alphas, AllpassLanes& l) noexcept
 {
     AllpassRegisters<D, lastDirectOnly, pair> r (alphas, l);
-    float spareOut[2];
+    float spareOut[4];
     const float* x0 = l.in[0];
-    const float* x1 = pair ? l.in[1] : x0;
-    for (size_t i = 0; i < l.numSamples; ++i)
+    const float* x1 = pair ? l.in[1] : zeroQuad;
+    float* y0 = l.out[0];
+    float* y1 = pair ? l.out[1] : spareOut;
+    const size_t n = l.numSamples;
+    r.run (
+        (long) (n / 2),
+        [&] (long p, Float4& v0, Float4& v1) KBASS_ALWAYS {
+            const size_t i = 2 * (size_t) p;
+            const Float4 in = loadPairs (x0 + i, pair ? x1 + i : zeroQuad);
+            v0 = evenCopies (in);
+            v1 = oddCopies (in);
+        },
+        [&] (long p, Float4 v0, Float4 v1) KBASS_ALWAYS {
+            const size_t i = 2 * (size_t) p;
+            store4 (y0 + 2 * i, lowHalves (v0, v1));
+            store4 (pair ? y1 + 2 * i : spareOut, highHalves (v0, v1));
+        });
+    if (n % 2 != 0)
     {
+        const size_t i = n - 1;
         const float a = x0[i], b = pair ? x1[i] : 0.0f;
-        const Float4 y = r.step (Float4 { a, a, b, b });
-        storePairs (y, l.out[0] + 2 * i, pair ? l.out[1] + 2 * i : spareOut);
+        storePairs (r.step (Float4 { a, a, b, b }), y0 + 2 * i, pair ? y1 + 2 * i : spareOut);
     }
     r.storeState();
 }
 
 // Down: the even input through the direct path, the odd one through the delayed path, whose output is added
 // one sample later.
+template <bool pair>
+struct DownSum
+{
+    Float4 previous; // the delayed outputs sit in lanes 0 and 2
+    float spareDelayed = 0.0f;
+    float* delayed[2];
+
+    KBASS_INLINE explicit DownSum (const AllpassLanes& l) noexcept
+        : delayed { l.delayed[0], pair ? l.delayed[1] : &spareDelayed }
+    {
+        previous = Float4 { *delayed[0], 0.0f, *delayed[1], 0.0f };
+    }
+
+    // The output of both channels in lanes 0 and 2.
+    KBASS_INLINE Float4 operator() (Float4 y) noexcept
+    {
+        const Float4 out = (previous + y) * splat (0.5f);
+        previous = swapPairs (y);
+        return out;
+    }
+
+    KBASS_INLINE void store() noexcept
+    {
+        *delayed[0] = previous[0];
+        *delayed[1] = previous[2];
+    }
+};
+
 template <int D, bool lastDirectOnly, bool pair>
-void allpassDown (const float* alphas, AllpassLanes& l) noexcept
+KBASS_INLINE void allpassDown (const float* alphas, AllpassLanes& l) noexcept
 {
     AllpassRegisters<D, lastDirectOnly, pair> r (alphas, l);
-    float spareDelayed = 0.0f;
-    float& delayed1 = pair ? *l.delayed[1] : spareDelayed;
-    Float4 previous { *l.delayed[0], 0.0f, delayed1, 0.0f }; // the delayed outputs sit in lanes 0 and 2
-    const Float4 half = splat (0.5f);
+    DownSum<pair> sum (l);
     const float* u0 = l.in[0];
-    const float* u1 = pair ? l.in[1] : zeroPair;
+    const float* u1 = pair ? l.in[1] : zeroQuad;
+    float* y0 = l.out[0];
+    float* y1 = l.out[pair ? 1 : 0];
     // The fractional delay rides in the same loop, its recursion beside the allpasses' own.
     FractionLanes<pair> fraction (l.fraction, l.channel);
     const bool delaying = fraction.on;
-    for (size_t i = 0; i < l.numSamples; ++i)
+    const size_t n = l.numSamples;
+    r.run (
+        (long) (n / 2),
+        [&] (long p, Float4& v0, Float4& v1) KBASS_ALWAYS {
+            const size_t i = 2 * (size_t) p;
+            const Float4 a = load4 (u0 + 2 * i), b = load4 (pair ? u1 + 2 * i : zeroQuad);
+            v0 = lowHalves (a, b);
+            v1 = highHalves (a, b);
+        },
+        [&] (long p, Float4 v0, Float4 v1) KBASS_ALWAYS {
+            const size_t i = 2 * (size_t) p;
+            v0 = sum (v0);
+            v1 = sum (v1);
+            if (delaying)
+                fraction.process (v0, v1);
+            y0[i] = v0[0];
+            y0[i + 1] = v1[0];
+            if (pair)
+            {
+                y1[i] = v0[2];
+                y1[i + 1] = v1[2];
+            }
+        });
+    if (n % 2 != 0)
     {
-        const Float4 y = r.step (loadPairs (u0 + 2 * i, pair ? u1 + 2 * i : zeroPair));
-        const Float4 sum = (previous + y) * half;
-        const Float4 out = delaying ? fraction.process (sum) : sum;
-        l.out[0][i] = out[0];
+        const size_t i = n - 1;
+        const Float4 s = sum (r.step (loadPairs (u0 + 2 * i, pair ? u1 + 2 * i : zeroQuad)));
+        const Float4 out = delaying ? fraction.process (s) : s;
+        y0[i] = out[0];
         if (pair)
-            l.out[1][i] = out[2];
-        previous = swapPairs (y);
+            y1[i] = out[2];
     }
-    *l.delayed[0] = previous[0];
-    delayed1 = previous[2];
+    sum.store();
     r.storeState();
     fraction.store();
 }
 
 using AllpassKernel = void (*) (const float*, AllpassLanes&) noexcept;
 
-template <bool up, bool pair, int D>
-AllpassKernel allpassKernelFor (bool lastDirectOnly) noexcept
+#if KBASS_X86_AVX2
+// The same loops compiled for AVX2 hosts: the same plain multiplies and adds (no fused multiply-add), so the
+// same bits, in three-operand instructions that spare the baseline's register copies.
+template <int D, bool lastDirectOnly, bool pair>
+KBASS_AVX2 void allpassUpAvx2 (const float* alphas, AllpassLanes& l) noexcept
 {
-    if constexpr (up)
-        return lastDirectOnly ? &allpassUp<D, true, pair> : &allpassUp<D, false, pair>;
-    else
-        return lastDirectOnly ? &allpassDown<D, true, pair> : &allpassDown<D, false, pair>;
+    allpassUp<D, lastDirectOnly, pair> (alphas, l);
+}
+
+template <int D, bool lastDirectOnly, bool pair>
+KBASS_AVX2 void allpassDownAvx2 (const float* alphas, AllpassLanes& l) noexcept
+{
+    allpassDown<D, lastDirectOnly, pair> (alphas, l);
+}
+#endif
+
+template <bool up, bool pair, int D, bool lastDirectOnly>
+AllpassKernel allpassKernelFor (bool avx2) noexcept
+{
+#if KBASS_X86_AVX2
+    if (avx2)
+        return up ? &allpassUpAvx2<D, lastDirectOnly, pair> : &allpassDownAvx2<D, lastDirectOnly, pair>;
+#else
+    juce::ignoreUnused (avx2);
+#endif
+    return up ? &allpassUp<D, lastDirectOnly, pair> : &allpassDown<D, lastDirectOnly, pair>;
 }
 
 constexpr int maxDirectStages = 6;
 
 template <bool up, bool pair>
-AllpassKernel allpassKernelFor (int directStages, bool lastDirectOnly) noexcept
+AllpassKernel allpassKernelFor (int directStages, bool lastDirectOnly, bool avx2) noexcept
 {
-    switch (directStages)
+    switch (directStages * 2 + (lastDirectOnly ? 1 : 0))
     {
-        case 1: return allpassKernelFor<up, pair, 1> (lastDirectOnly);
-        case 2: return allpassKernelFor<up, pair, 2> (lastDirectOnly);
-        case 3: return allpassKernelFor<up, pair, 3> (lastDirectOnly);
-        case 4: return allpassKernelFor<up, pair, 4> (lastDirectOnly);
-        case 5: return allpassKernelFor<up, pair, 5> (lastDirectOnly);
-        case 6: return allpassKernelFor<up, pair, 6> (lastDirectOnly);
+        case 2: return allpassKernelFor<up, pair, 1, false> (avx2);
+        case 3: return allpassKernelFor<up, pair, 1, true> (avx2);
+        case 4: return allpassKernelFor<up, pair, 2, false> (avx2);
+        case 5: return allpassKernelFor<up, pair, 2, true> (avx2);
+        case 6: return allpassKernelFor<up, pair, 3, false> (avx2);
+        case 7: return allpassKernelFor<up, pair, 3, true> (avx2);
+        case 8: return allpassKernelFor<up, pair, 4, false> (avx2);
+        case 9: return allpassKernelFor<up, pair, 4, true> (avx2);
+        case 10: return allpassKernelFor<up, pair, 5, false> (avx2);
+        case 11: return allpassKernelFor<up, pair, 5, true> (avx2);
+        case 12: return allpassKernelFor<up, pair, 6, false> (avx2);
+        case 13: return allpassKernelFor<up, pair, 6, true> (avx2);
         default: jassertfalse; return nullptr;
     }
 }
@@ -527,7 +759,7 @@ struct FirStage final : Oversampler::Stage
           up (*juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (widthUp, dBUp)),
           down (*juce::dsp::FilterDesign<float>::designFIRLowpassHalfBandEquirippleMethod (widthDown, dBDown))
     {
-#if KBASS_FIR_AVX2
+#if KBASS_X86_AVX2
         wide = eightLanes && hostHasAvx2();
 #else
         juce::ignoreUnused (eightLanes);
@@ -570,7 +802,7 @@ struct FirStage final : Oversampler::Stage
                 x[past + i] = 2 * in[i];
 
             size_t i = 0;
-#if KBASS_FIR_AVX2
+#if KBASS_X86_AVX2
             if (wide)
                 i = firUpRun8 (up, x, y, numSamples);
 #endif
@@ -607,7 +839,7 @@ struct FirStage final : Oversampler::Stage
             }
 
             size_t i = 0;
-#if KBASS_FIR_AVX2
+#if KBASS_X86_AVX2
             if (wide)
                 i = firDownRun8 (down, even, odd, y, numSamples);
 #endif
@@ -624,7 +856,7 @@ struct FirStage final : Oversampler::Stage
     }
 
     HalfBandFir up, down;
-#if KBASS_FIR_AVX2
+#if KBASS_X86_AVX2
     bool wide = false; // eight outputs at once
 #endif
     size_t upStride = 0, evenStride = 0, oddStride = 0;
@@ -644,7 +876,8 @@ struct IirStage final : Oversampler::Stage
         AllpassKernel pairKernel = nullptr, singleKernel = nullptr;
 
         template <bool up>
-        void design (juce::dsp::FilterDesign<float>::IIRPolyphaseAllpassStructure& structure, size_t numChannels)
+        void design (juce::dsp::FilterDesign<float>::IIRPolyphaseAllpassStructure& structure, size_t numChannels,
+                     bool avx2)
         {
             // The framework's split of its coefficient list: the direct path first, then the delayed path
             // after its pure one-sample delay.
@@ -670,23 +903,29 @@ struct IirStage final : Oversampler::Stage
 
             state.assign (numChannels * (size_t) (2 * directStages), 0.0f);
             lastDirectOnly = delayedStages < directStages;
-            pairKernel = allpassKernelFor<up, true> (directStages, lastDirectOnly);
-            singleKernel = allpassKernelFor<up, false> (directStages, lastDirectOnly);
+            pairKernel = allpassKernelFor<up, true> (directStages, lastDirectOnly, avx2);
+            singleKernel = allpassKernelFor<up, false> (directStages, lastDirectOnly, avx2);
         }
 
         float* stateOf (size_t channel) noexcept { return state.data() + channel * (size_t) (2 * directStages); }
     };
 
-    IirStage (size_t numChans, float widthUp, float dBUp, float widthDown, float dBDown)
+    IirStage (size_t numChans, float widthUp, float dBUp, float widthDown, float dBDown, bool widest)
         : Stage (numChans)
     {
+#if KBASS_X86_AVX2
+        const bool avx2 = widest && hostHasAvx2();
+#else
+        const bool avx2 = false;
+        juce::ignoreUnused (widest);
+#endif
         auto structureUp = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (widthUp, dBUp);
         latency = phaseDelayAtDc (structureUp);
         auto structureDown = juce::dsp::FilterDesign<float>::designIIRLowpassHalfBandPolyphaseAllpassMethod (widthDown, dBDown);
         latency += phaseDelayAtDc (structureDown);
 
-        upCascade.design<true> (structureUp, numChannels);
-        downCascade.design<false> (structureDown, numChannels);
+        upCascade.design<true> (structureUp, numChannels, avx2);
+        downCascade.design<false> (structureDown, numChannels, avx2);
         delayedOut.assign (numChannels, 0.0f);
     }
 
@@ -749,307 +988,6 @@ struct IirStage final : Oversampler::Stage
     float latency = 0.0f;
 };
 
-//==============================================================================
-// Every IIR stage of one direction in one loop, for a pair of channels. Each stage alone waits out its allpass
-// recursion sample by sample; run together, a stage's recursion overlaps the others'. Every stage still takes
-// its samples in order with its own registers, so the outputs are those of the stages run one after another.
-template <int D, bool lastDirectOnly>
-struct StageShape
-{
-    using Registers = AllpassRegisters<D, lastDirectOnly, true>;
-};
-
-// The stages of one way skewed by an iteration each: at iteration i, stage k works on what comes from host sample
-// i - k (way up) or i - (count - 1 - k) (way down), from what its neighbour made in iteration i - 1. No stage waits
-// on another within an iteration, so their recursions overlap. Stage k takes 2^k steps an iteration; checked
-// iterations (the pipeline filling and draining) leave out stages that have no sample.
-template <size_t Level, typename... Shapes>
-struct UpPipe;
-
-template <size_t Level, typename S>
-struct UpPipe<Level, S>
-{
-    static constexpr size_t steps = (size_t) 1 << Level;
-    typename S::Registers registers;
-    float* out[2];
-
-    UpPipe (const float* const* alphas, const AllpassLanes* lanes, float* const (*buffers)[2]) noexcept
-        : registers (alphas[0], lanes[0]), out { buffers[0][0], buffers[0][1] }
-    {
-    }
-
-    template <bool checked>
-    void run (const Float4 (&in)[steps], long host, long numSamples) noexcept
-    {
-        if (checked && (host < 0 || host >= numSamples))
-            return;
-        for (size_t s = 0; s < steps; ++s)
-        {
-            const size_t i = (size_t) host * steps + s;
-            storePairs (registers.step (in[s]), out[0] + 2 * i, out[1] + 2 * i);
-        }
-    }
-
-    void storeState() noexcept { registers.storeState(); }
-};
-
-template <size_t Level, typename S, typename Next, typename... Rest>
-struct UpPipe<Level, S, Next, Rest...>
-{
-    static constexpr size_t steps = (size_t) 1 << Level;
-    typename S::Registers registers;
-    Float4 made[steps] {}; // this stage's outputs in the last iteration: the next stage's inputs, two to each
-    UpPipe<Level + 1, Next, Rest...> next;
-
-    UpPipe (const float* const* alphas, const AllpassLanes* lanes, float* const (*buffers)[2]) noexcept
-        : registers (alphas[0], lanes[0]), next (alphas + 1, lanes + 1, buffers + 1)
-    {
-    }
-
-    // The later stages first, on what this one made last time; then this one on in. Only the last stage writes
-    // its buffer: the way down writes the earlier stages' buffers over, and what it leaves there is what a later
-    // block with fewer channels finds.
-    template <bool checked>
-    void run (const Float4 (&in)[steps], long host, long numSamples) noexcept
-    {
-        Float4 forNext[2 * steps];
-        for (size_t s = 0; s < steps; ++s)
-        {
-            forNext[2 * s] = evenCopies (made[s]);
-            forNext[2 * s + 1] = oddCopies (made[s]);
-        }
-        next.template run<checked> (forNext, host - 1, numSamples);
-        if (checked && (host < 0 || host >= numSamples))
-            return;
-        for (size_t s = 0; s < steps; ++s)
-            made[s] = registers.step (in[s]);
-    }
-
-    void storeState() noexcept
-    {
-        registers.storeState();
-        next.storeState();
-    }
-};
-
-template <typename S>
-struct DownStep
-{
-    typename S::Registers registers;
-    Float4 previous;
-    float* delayed[2];
-
-    DownStep (const float* alphas, const AllpassLanes& lanes) noexcept
-        : registers (alphas, lanes), previous { *lanes.delayed[0], 0.0f, *lanes.delayed[1], 0.0f },
-          delayed { lanes.delayed[0], lanes.delayed[1] }
-    {
-    }
-
-    // The output of both channels in lanes 0 and 2.
-    Float4 step (Float4 v) noexcept
-    {
-        const Float4 y = registers.step (v);
-        const Float4 out = (previous + y) * splat (0.5f);
-        previous = swapPairs (y);
-        return out;
-    }
-
-    void storeState() noexcept
-    {
-        *delayed[0] = previous[0];
-        *delayed[1] = previous[2];
-        registers.storeState();
-    }
-};
-
-template <size_t Level, size_t Count, typename... Shapes>
-struct DownPipe;
-
-// The last stage, on the oversampled block.
-template <size_t Level, size_t Count, typename S>
-struct DownPipe<Level, Count, S>
-{
-    static constexpr size_t steps = (size_t) 1 << Level;
-    DownStep<S> stage;
-    Float4 made[steps] {};
-    float* out[2];
-
-    DownPipe (const float* const* alphas, const AllpassLanes* lanes, float* const (*buffers)[2]) noexcept
-        : stage (alphas[0], lanes[0]), out { buffers[0][0], buffers[0][1] }
-    {
-    }
-
-    template <bool checked>
-    void run (long iteration, long numSamples, const float* const* in, FractionLanes<true>&) noexcept
-    {
-        const long host = iteration;
-        if (checked && (host < 0 || host >= numSamples))
-            return;
-        for (size_t s = 0; s < steps; ++s)
-        {
-            const size_t i = (size_t) host * steps + s;
-            made[s] = stage.step (loadPairs (in[0] + 2 * i, in[1] + 2 * i));
-            if (Level == 1)
-                out[1][i] = made[s][2];
-        }
-    }
-
-    void storeState() noexcept { stage.storeState(); }
-};
-
-template <size_t Level, size_t Count, typename S, typename Next, typename... Rest>
-struct DownPipe<Level, Count, S, Next, Rest...>
-{
-    static constexpr size_t steps = (size_t) 1 << Level;
-    DownStep<S> stage;
-    Float4 made[steps] {}; // this stage's outputs in the last iteration, for the stage before it
-    float* out[2];
-    DownPipe<Level + 1, Count, Next, Rest...> next;
-
-    DownPipe (const float* const* alphas, const AllpassLanes* lanes, float* const (*buffers)[2]) noexcept
-        : stage (alphas[0], lanes[0]), out { buffers[0][0], buffers[0][1] }, next (alphas + 1, lanes + 1, buffers + 1)
-    {
-    }
-
-    // This stage first, on what the next one made last time; then the later stages. Stage 0 writes the output
-    // block through the fractional delay; stage 1 writes channel 1 of stage 0's buffer, where a later mono block's
-    // way up finds it as the stages run one after another leave it. What the later stages would leave in theirs,
-    // the way up writes over before reading.
-    template <bool checked>
-    void run (long iteration, long numSamples, const float* const* in, FractionLanes<true>& fraction) noexcept
-    {
-        const long host = iteration - (long) (Count - 1 - Level);
-        if (! checked || (host >= 0 && host < numSamples))
-        {
-            for (size_t s = 0; s < steps; ++s)
-            {
-                const size_t i = (size_t) host * steps + s;
-                made[s] = stage.step (firstLanesOf (next.made[2 * s], next.made[2 * s + 1]));
-                if (Level == 0)
-                {
-                    const Float4 y = fraction.on ? fraction.process (made[s]) : made[s];
-                    out[0][i] = y[0];
-                    out[1][i] = y[2];
-                }
-                else if (Level == 1)
-                {
-                    out[1][i] = made[s][2];
-                }
-            }
-        }
-        next.template run<checked> (iteration, numSamples, in, fraction);
-    }
-
-    void storeState() noexcept
-    {
-        stage.storeState();
-        next.storeState();
-    }
-};
-
-using Stages = std::vector<std::unique_ptr<Oversampler::Stage>>;
-
-template <bool up, typename... Shapes>
-void runFused (Stages& stages, const float* const* in, float* const* out, size_t numSamples,
-               const Oversampler::Fraction& fractionState) noexcept
-{
-    constexpr size_t count = sizeof... (Shapes);
-    const float* alphas[count];
-    AllpassLanes lanes[count];
-    float* buffers[count][2]; // where each stage's outputs go
-    for (size_t k = 0; k < count; ++k)
-    {
-        auto& stage = static_cast<IirStage&> (*stages[k]);
-        auto& cascade = up ? stage.upCascade : stage.downCascade;
-        alphas[k] = cascade.alphas.data();
-        lanes[k] = { { nullptr, nullptr }, { nullptr, nullptr }, { cascade.stateOf (0), cascade.stateOf (1) },
-                     { stage.delayedOut.data(), stage.delayedOut.data() + 1 }, numSamples };
-        auto& into = up ? *stages[k] : *stages[k > 0 ? k - 1 : 0];
-        buffers[k][0] = up || k > 0 ? into.buffer.getWritePointer (0) : out[0];
-        buffers[k][1] = up || k > 0 ? into.buffer.getWritePointer (1) : out[1];
-    }
-
-    // Iterations 0 .. n + count - 2; the first and last count - 1 of them checked.
-    const long n = (long) numSamples, fill = (long) count - 1, end = n + fill;
-    const long steadyEnd = n > fill ? n : fill;
-    if constexpr (up)
-    {
-        UpPipe<0, Shapes...> pipe (alphas, lanes, buffers);
-        auto iterate = [&] (long i, auto checked) __attribute__ ((always_inline)) {
-            const float a = i < n ? in[0][i] : 0.0f, b = i < n ? in[1][i] : 0.0f;
-            const Float4 first[1] = { Float4 { a, a, b, b } };
-            pipe.template run<decltype (checked)::value> (first, i, n);
-        };
-        long i = 0;
-        for (; i < fill && i < end; ++i)
-            iterate (i, std::true_type {});
-        for (; i < steadyEnd; ++i)
-            iterate (i, std::false_type {});
-        for (; i < end; ++i)
-            iterate (i, std::true_type {});
-        pipe.storeState();
-    }
-    else
-    {
-        DownPipe<0, count, Shapes...> pipe (alphas, lanes, buffers);
-        FractionLanes<true> fraction (&fractionState, 0);
-        long i = 0;
-        for (; i < fill && i < end; ++i)
-            pipe.template run<true> (i, n, in, fraction);
-        for (; i < steadyEnd; ++i)
-            pipe.template run<false> (i, n, in, fraction);
-        for (; i < end; ++i)
-            pipe.template run<true> (i, n, in, fraction);
-        pipe.storeState();
-        fraction.store();
-    }
-
-    for (size_t k = 0; k < count; ++k)
-    {
-        auto& stage = static_cast<IirStage&> (*stages[k]);
-        snapToZero (up ? stage.upCascade.state : stage.downCascade.state);
-    }
-}
-
-// The stage shapes the framework's maximum-quality designs give at 8X, each way. Two stages (4X) gain nothing
-// run together: their two recursions are short enough for the processor to overlap stage by stage, and the
-// fused loop's longer iterations fill its scheduler.
-struct FusedPlan
-{
-    bool up;
-    size_t count;
-    int directStages[3];
-    bool lastDirectOnly[3];
-    Oversampler::FusedRun run;
-};
-
-const FusedPlan fusedPlans[] = {
-    { true, 3, { 4, 3, 2 }, { true, true, false },
-      &runFused<true, StageShape<4, true>, StageShape<3, true>, StageShape<2, false>> },
-    { false, 3, { 3, 2, 2 }, { false, false, true },
-      &runFused<false, StageShape<3, false>, StageShape<2, false>, StageShape<2, true>> },
-};
-
-// The fused run for these stages' shapes one way, or nullptr.
-Oversampler::FusedRun fusedRunFor (const Stages& stages, bool up) noexcept
-{
-    for (const auto& plan : fusedPlans)
-    {
-        if (plan.up != up || plan.count != stages.size())
-            continue;
-        bool fits = true;
-        for (size_t k = 0; k < plan.count && fits; ++k)
-        {
-            auto* stage = dynamic_cast<const IirStage*> (stages[k].get());
-            const auto* cascade = stage == nullptr ? nullptr : (up ? &stage->upCascade : &stage->downCascade);
-            fits = cascade != nullptr && cascade->directStages == plan.directStages[k]
-                   && cascade->lastDirectOnly == plan.lastDirectOnly[k];
-        }
-        if (fits)
-            return plan.run;
-    }
-    return nullptr;
-}
 } // namespace
 
 //==============================================================================
@@ -1068,18 +1006,14 @@ Oversampler::Oversampler (size_t numChans, size_t numStages, FilterType type, Ve
         const auto dBDown = -75.0f + 10.0f * (float) n;
 
         if (type == juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR)
-            stages.push_back (std::make_unique<IirStage> (numChannels, widthUp, dBUp, widthDown, dBDown));
+            stages.push_back (std::make_unique<IirStage> (numChannels, widthUp, dBUp, widthDown, dBDown,
+                                                          vectors == Vectors::widest));
         else
             stages.push_back (std::make_unique<FirStage> (numChannels, widthUp, dBUp, widthDown, dBDown,
                                                           vectors == Vectors::widest));
     }
 
     iir = type == juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR;
-    if (numChannels == 2)
-    {
-        fusedUp = fusedRunFor (stages, true);
-        fusedDown = fusedRunFor (stages, false);
-    }
 
     size_t order = 1;
     for (auto& stage : stages)
@@ -1134,15 +1068,6 @@ juce::dsp::AudioBlock<float> Oversampler::processSamplesUp (const juce::dsp::Aud
         return {};
     jassert (inputBlock.getNumChannels() <= numChannels && inputBlock.getNumSamples() <= maxSamples);
 
-    if (fusedUp != nullptr && inputBlock.getNumChannels() == 2)
-    {
-        auto& last = *stages.back();
-        const float* in[2] = { inputBlock.getChannelPointer (0), inputBlock.getChannelPointer (1) };
-        float* out[2] = { last.buffer.getWritePointer (0), last.buffer.getWritePointer (1) };
-        fusedUp (stages, in, out, inputBlock.getNumSamples(), Fraction {});
-        return last.getProcessedSamples (inputBlock.getNumSamples() << stages.size());
-    }
-
     auto& first = *stages.front();
     first.processSamplesUp (inputBlock);
     auto block = first.getProcessedSamples (inputBlock.getNumSamples() * 2);
@@ -1166,15 +1091,6 @@ void Oversampler::processSamplesDown (juce::dsp::AudioBlock<float>& outputBlock)
     Fraction fraction;
     if (fractionalDelay > 0.0f && iir)
         fraction = { delay.alpha, delay.lastIn.data(), delay.lastOut.data() };
-
-    if (fusedDown != nullptr && outputBlock.getNumChannels() == 2)
-    {
-        auto& last = *stages.back();
-        const float* in[2] = { last.buffer.getReadPointer (0), last.buffer.getReadPointer (1) };
-        float* out[2] = { outputBlock.getChannelPointer (0), outputBlock.getChannelPointer (1) };
-        fusedDown (stages, in, out, outputBlock.getNumSamples(), fraction);
-        return;
-    }
 
     auto numSamples = outputBlock.getNumSamples() << (stages.size() - 1);
 

@@ -3,13 +3,13 @@
 #include <memory>
 #include <vector>
 
-// Half-band oversampling at maximum quality with whole-sample latency, giving the framework's
-// juce::dsp::Oversampling<float> output bit for bit: the same filter designs, the same sums in the same order,
-// the same state snapping and the same fractional delay line. It differs only in speed. The equiripple FIR
-// keeps a linear history and computes four (eight with AVX2) consecutive outputs at once instead of shifting
-// its state every sample; the polyphase IIR runs two channels and both allpass paths together in four lanes, at
-// 8X the three stages of each way of a stereo object in one loop, and the fractional delay inside its last loop
-// on the way down.
+// Half-band oversampling at maximum quality with whole-sample latency, standing in for the framework's
+// juce::dsp::Oversampling<float>: the same filter designs, latencies, state snapping and fractional delay. The
+// equiripple FIR gives the framework's output bit for bit, keeping a linear history and computing four (eight
+// with AVX2) consecutive outputs at once instead of shifting its state every sample. The polyphase IIR runs two
+// channels and both allpass paths together in four lanes and takes two samples a step with a recursion half as
+// long as the framework's, the fractional delay inside its last loop on the way down; that rounds differently,
+// a few units in the last place of the signal from the framework's output.
 //
 // Blocks may hold fewer channels than the object was made for: as in the framework, only the first stage
 // then sees fewer channels, the later stages always run every channel of their buffers, with what the round
@@ -46,8 +46,6 @@ public:
     struct Stage;
     // The fractional delay's state for the last allpass loop on the way down (no state: no delay).
     struct Fraction;
-    using FusedRun = void (*) (std::vector<std::unique_ptr<Stage>>& stages, const float* const* in, float* const* out,
-                               size_t numSamples, const Fraction& fraction) noexcept;
 
 private:
     // The framework's first-order Thiran delay line (juce::dsp::DelayLine<float, Thiran> of 8 samples) for the
@@ -66,8 +64,6 @@ private:
     std::vector<std::unique_ptr<Stage>> stages;
     float uncompensatedLatency = 0.0f, fractionalDelay = 0.0f;
     FractionalDelay delay;
-    // Every stage of one way in one loop for a stereo object and block, where the stages' designs have such a run.
-    FusedRun fusedUp = nullptr, fusedDown = nullptr;
     bool iir = false;
     bool isReady = false;
 
