@@ -60,26 +60,52 @@ HWY_INLINE hn::Vec<DD> TanhFraction (DD d, hn::Vec<DD> x)
     return hn::Div (hn::Mul (x, p), q);
 }
 
-HWY_INLINE V TanhOf (Tag d, V x)
+// tanh of x within the clamp; a NaN gives a NaN, though not on every target the same one.
+HWY_INLINE V TanhClamped (Tag d, V xc)
 {
-    const V limit = hn::Set (d, 9.1f);
-    const V xc = hn::Min (hn::Max (x, hn::Neg (limit)), limit);
 #if HWY_TARGET == HWY_SCALAR
     const hn::Rebind<double, Tag> dd;
-    V r = hn::DemoteTo (d, TanhFraction (dd, hn::PromoteTo (dd, xc)));
+    return hn::DemoteTo (d, TanhFraction (dd, hn::PromoteTo (dd, xc)));
 #else  // a vector of doubles holds half as many: one half of x at a time
     const hn::Half<Tag> dh;
     const hn::Repartition<double, Tag> dd;
     const auto lo = TanhFraction (dd, hn::PromoteTo (dd, hn::LowerHalf (dh, xc)));
     const auto hi = TanhFraction (dd, hn::PromoteTo (dd, hn::UpperHalf (dh, xc)));
-    V r = hn::Combine (d, hn::DemoteTo (dh, hi), hn::DemoteTo (dh, lo));
+    return hn::Combine (d, hn::DemoteTo (dh, hi), hn::DemoteTo (dh, lo));
 #endif
+}
+
+HWY_INLINE V TanhOf (Tag d, V x)
+{
+    const V limit = hn::Set (d, 9.1f);
+    const V r = TanhClamped (d, hn::Min (hn::Max (x, hn::Neg (limit)), limit));
     return hn::IfThenElse (hn::IsNaN (x), x, r);  // Min and Max drop a NaN on some targets
 }
 
 HWY_NOINLINE void Tanh (const float* in, float* out, int n)
 {
     forEachVector (in, out, n, [] (Tag d, V x) { return TanhOf (d, x); });
+}
+
+HWY_NOINLINE void TanhTwoTanh (const float* in, float* out, int n)
+{
+    // The inner tanh is rounded to float, as two calls round it; 2 tanh lies within the clamp and keeps its NaN.
+    // Eight vectors go through the inner tanh before any goes through the outer one: one vector's two in a row make
+    // too long a chain for the processor to overlap with the next vector's.
+    const Tag d;
+    const int lanes = (int) hn::Lanes (d);
+    constexpr int group = 8;
+    HWY_ALIGN float inner[group * HWY_MAX_BYTES / sizeof (float)];
+    const auto outer = [] (Tag dt, V y) { return TanhClamped (dt, hn::Add (y, y)); };
+    int i = 0;
+    for (; i + group * lanes <= n; i += group * lanes)
+    {
+        for (int k = 0; k < group * lanes; k += lanes)
+            hn::Store (TanhOf (d, hn::LoadU (d, in + i + k)), d, inner + k);
+        for (int k = 0; k < group * lanes; k += lanes)
+            hn::StoreU (outer (d, hn::Load (d, inner + k)), d, out + i + k);
+    }
+    forEachVector (in + i, out + i, n - i, [&] (Tag dt, V x) { return outer (dt, TanhOf (dt, x)); });
 }
 
 HWY_NOINLINE void Exp10 (const float* in, float* out, int n)
@@ -126,11 +152,13 @@ HWY_AFTER_NAMESPACE();
 namespace kbass::vmath
 {
 HWY_EXPORT (Tanh);
+HWY_EXPORT (TanhTwoTanh);
 HWY_EXPORT (Exp10);
 HWY_EXPORT (Log10);
 HWY_EXPORT (TargetName);
 
 void tanh (const float* in, float* out, int n) noexcept { HWY_DYNAMIC_DISPATCH (Tanh) (in, out, n); }
+void tanhTwoTanh (const float* in, float* out, int n) noexcept { HWY_DYNAMIC_DISPATCH (TanhTwoTanh) (in, out, n); }
 void exp10 (const float* in, float* out, int n) noexcept { HWY_DYNAMIC_DISPATCH (Exp10) (in, out, n); }
 void log10 (const float* in, float* out, int n) noexcept { HWY_DYNAMIC_DISPATCH (Log10) (in, out, n); }
 const char* targetName() noexcept { return HWY_DYNAMIC_DISPATCH (TargetName)(); }
@@ -145,6 +173,12 @@ void tanh (const float* in, float* out, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         out[i] = std::tanh (in[i]);
+}
+
+void tanhTwoTanh (const float* in, float* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = std::tanh (2.0f * std::tanh (in[i]));
 }
 
 void exp10 (const float* in, float* out, int n) noexcept
