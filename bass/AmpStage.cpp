@@ -43,10 +43,7 @@ void ampCurve (int curve, float* w, int n) noexcept
                 w[i] = w[i] - 0.2913f;
             break;
         case 2:
-            vmath::tanh (w, w, n);
-            for (int i = 0; i < n; ++i)
-                w[i] = 2.0f * w[i];
-            vmath::tanh (w, w, n);
+            vmath::tanhTwoTanh (w, w, n);
             break;
         default:
             for (int i = 0; i < n; ++i)

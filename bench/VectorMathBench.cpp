@@ -19,6 +19,7 @@ constexpr int count = 512;
 using ArrayFn = void (*) (const float*, float*, int) noexcept;
 
 void stdTanh (const float* in, float* out, int n) noexcept { for (int i = 0; i < n; ++i) out[i] = std::tanh (in[i]); }
+void stdTanhTwoTanh (const float* in, float* out, int n) noexcept { for (int i = 0; i < n; ++i) out[i] = std::tanh (2.0f * std::tanh (in[i])); }
 void stdExp10 (const float* in, float* out, int n) noexcept { for (int i = 0; i < n; ++i) out[i] = std::pow (10.0f, in[i]); }
 void stdLog10 (const float* in, float* out, int n) noexcept { for (int i = 0; i < n; ++i) out[i] = std::log10 (in[i]); }
 
@@ -47,7 +48,7 @@ void run (benchmark::State& state, ArrayFn fn, float from, float to, long long t
     state.SetItemsProcessed ((long long) state.iterations() * count);
     state.counters["ns_per_value"] = benchmark::Counter ((double) state.iterations() * count,
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetLabel (fn == stdTanh || fn == stdExp10 || fn == stdLog10 ? "libm" : kbass::vmath::targetName());
+    state.SetLabel (fn == stdTanh || fn == stdTanhTwoTanh || fn == stdExp10 || fn == stdLog10 ? "libm" : kbass::vmath::targetName());
 #if KELVO_HAVE_HWY
     hwy::SetSupportedTargetsForTest (0);
 #endif
@@ -57,6 +58,7 @@ void registerAll()
 {
     struct Fn { const char* name; ArrayFn std, vec; float from, to; };
     const Fn fns[] = { { "tanh", stdTanh, kbass::vmath::tanh, -6.0f, 6.0f },
+                       { "tanhTwoTanh", stdTanhTwoTanh, kbass::vmath::tanhTwoTanh, -6.0f, 6.0f },
                        { "exp10", stdExp10, kbass::vmath::exp10, -3.0f, 1.0f },
                        { "log10", stdLog10, kbass::vmath::log10, 1.0e-9f, 4.0f } };
     std::vector<long long> targets { 0 };  // 0: the one chosen at run time

@@ -120,6 +120,11 @@ float SaturationStage::process (juce::dsp::AudioBlock<float>& block, float drive
             if (! driveOn && ! clipOn)
                 continue;
 
+            // The offset from the array tanh too, which may differ from std::tanh in the last place: a silent
+            // channel stays exactly silent.
+            float arrayTanhBias = 0.0f;
+            if (driveOn)
+                kbass::vmath::tanh (&bias, &arrayTanhBias, 1);
             for (size_t ch = 0; ch < numChannels; ch += 2)
             {
                 const size_t count = std::min<size_t> (2, numChannels - ch);
@@ -133,7 +138,7 @@ float SaturationStage::process (juce::dsp::AudioBlock<float>& block, float drive
                             w[i] = k * x[c][i] + bias;
                         kbass::vmath::tanh (w, w, (int) n);
                         for (size_t i = 0; i < n; ++i)
-                            w[i] = (w[i] - tanhBias) / normaliser;
+                            w[i] = (w[i] - arrayTanhBias) / normaliser;
                     }
                     blockDc (dcBlocker, { shaped[0], shaped[1] }, count, (int) ch, n);
                     for (size_t c = 0; c < count; ++c)

@@ -39,10 +39,73 @@ HWY_INLINE void forEachVector (const float* in, float* out, int n, F f)
     }
 }
 
+// tanh (x) = x P (x^2) / Q (x^2), the minimax rational for relative error over |x| <= 9.02 (tools/fit-tanh.py).
+// The fraction is worked out in double precision: in float the rounding of P, Q and the division alone comes to 5
+// or 6 units in the last place near tanh = 1; in double only the final rounding to float is left, so the error
+// stays within the fit's 0.37 unit plus that 0.5. Past 9.02 the fraction rises through 1 (tanh rounds to 1 in float
+// from 9.011 on) and at the clamp of 9.1 it rounds to 1, so every larger |x| gives exactly +-1.
+template <class DD>
+HWY_INLINE hn::Vec<DD> TanhFraction (DD d, hn::Vec<DD> x)
+{
+    const auto t = hn::Mul (x, x);
+    auto p = hn::Set (d, 0.01718082644500612525);
+    p = hn::MulAdd (p, t, hn::Set (d, 26.489295413775572178));
+    p = hn::MulAdd (p, t, hn::Set (d, 4489.5318502333867391));
+    p = hn::MulAdd (p, t, hn::Set (d, 171787.63535279933698));
+    p = hn::MulAdd (p, t, hn::Set (d, 1283655.7411775313158));
+    auto q = hn::Add (t, hn::Set (d, 422.13245317036399097));
+    q = hn::MulAdd (q, t, hn::Set (d, 33226.609385696244956));
+    q = hn::MulAdd (q, t, hn::Set (d, 599672.72726978053116));
+    q = hn::MulAdd (q, t, hn::Set (d, 1283655.7411775313158));
+    return hn::Div (hn::Mul (x, p), q);
+}
+
+// tanh of x within the clamp; a NaN gives a NaN, though not on every target the same one.
+HWY_INLINE V TanhClamped (Tag d, V xc)
+{
+#if HWY_TARGET == HWY_SCALAR
+    const hn::Rebind<double, Tag> dd;
+    return hn::DemoteTo (d, TanhFraction (dd, hn::PromoteTo (dd, xc)));
+#else  // a vector of doubles holds half as many: one half of x at a time
+    const hn::Half<Tag> dh;
+    const hn::Repartition<double, Tag> dd;
+    const auto lo = TanhFraction (dd, hn::PromoteTo (dd, hn::LowerHalf (dh, xc)));
+    const auto hi = TanhFraction (dd, hn::PromoteTo (dd, hn::UpperHalf (dh, xc)));
+    return hn::Combine (d, hn::DemoteTo (dh, hi), hn::DemoteTo (dh, lo));
+#endif
+}
+
+HWY_INLINE V TanhOf (Tag d, V x)
+{
+    const V limit = hn::Set (d, 9.1f);
+    const V r = TanhClamped (d, hn::Min (hn::Max (x, hn::Neg (limit)), limit));
+    return hn::IfThenElse (hn::IsNaN (x), x, r);  // Min and Max drop a NaN on some targets
+}
+
 HWY_NOINLINE void Tanh (const float* in, float* out, int n)
 {
-    // The library's tanh is +-1 beyond |x| = 18.7 and gives what the standard one does for +-0, +-inf and NaN.
-    forEachVector (in, out, n, [] (Tag d, V x) { return hn::Tanh (d, x); });
+    forEachVector (in, out, n, [] (Tag d, V x) { return TanhOf (d, x); });
+}
+
+HWY_NOINLINE void TanhTwoTanh (const float* in, float* out, int n)
+{
+    // The inner tanh is rounded to float, as two calls round it; 2 tanh lies within the clamp and keeps its NaN.
+    // Eight vectors go through the inner tanh before any goes through the outer one: one vector's two in a row make
+    // too long a chain for the processor to overlap with the next vector's.
+    const Tag d;
+    const int lanes = (int) hn::Lanes (d);
+    constexpr int group = 8;
+    HWY_ALIGN float inner[group * HWY_MAX_BYTES / sizeof (float)];
+    const auto outer = [] (Tag dt, V y) { return TanhClamped (dt, hn::Add (y, y)); };
+    int i = 0;
+    for (; i + group * lanes <= n; i += group * lanes)
+    {
+        for (int k = 0; k < group * lanes; k += lanes)
+            hn::Store (TanhOf (d, hn::LoadU (d, in + i + k)), d, inner + k);
+        for (int k = 0; k < group * lanes; k += lanes)
+            hn::StoreU (outer (d, hn::Load (d, inner + k)), d, out + i + k);
+    }
+    forEachVector (in + i, out + i, n - i, [&] (Tag dt, V x) { return outer (dt, TanhOf (dt, x)); });
 }
 
 HWY_NOINLINE void Exp10 (const float* in, float* out, int n)
@@ -89,11 +152,13 @@ HWY_AFTER_NAMESPACE();
 namespace kbass::vmath
 {
 HWY_EXPORT (Tanh);
+HWY_EXPORT (TanhTwoTanh);
 HWY_EXPORT (Exp10);
 HWY_EXPORT (Log10);
 HWY_EXPORT (TargetName);
 
 void tanh (const float* in, float* out, int n) noexcept { HWY_DYNAMIC_DISPATCH (Tanh) (in, out, n); }
+void tanhTwoTanh (const float* in, float* out, int n) noexcept { HWY_DYNAMIC_DISPATCH (TanhTwoTanh) (in, out, n); }
 void exp10 (const float* in, float* out, int n) noexcept { HWY_DYNAMIC_DISPATCH (Exp10) (in, out, n); }
 void log10 (const float* in, float* out, int n) noexcept { HWY_DYNAMIC_DISPATCH (Log10) (in, out, n); }
 const char* targetName() noexcept { return HWY_DYNAMIC_DISPATCH (TargetName)(); }
@@ -108,6 +173,12 @@ void tanh (const float* in, float* out, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
         out[i] = std::tanh (in[i]);
+}
+
+void tanhTwoTanh (const float* in, float* out, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = std::tanh (2.0f * std::tanh (in[i]));
 }
 
 void exp10 (const float* in, float* out, int n) noexcept

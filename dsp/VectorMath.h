@@ -11,6 +11,8 @@
 namespace kbass::vmath
 {
 void tanh (const float* in, float* out, int n) noexcept;
+// tanh (2 tanh (x)) in one pass: the same values as tanh, doubling and tanh again.
+void tanhTwoTanh (const float* in, float* out, int n) noexcept;
 // 10 to the power of each value: decibels / 20 to gain.
 void exp10 (const float* in, float* out, int n) noexcept;
 void log10 (const float* in, float* out, int n) noexcept;

@@ -188,6 +188,35 @@ void checkSpecials()
     }
 }
 
+// The one-pass tanh (2 tanh (x)) against tanh, doubling and tanh again: the same bits over every tanh range and
+// special value, worked in place as the amp stage works it.
+void checkTanhTwoTanh()
+{
+    std::vector<float> x;
+    for (const auto& r : ranges)
+        if (r.fn == kbass::vmath::tanh)
+            for (float v : inputsOf (r))
+                x.push_back (v);
+    for (const auto& s : specials)
+        if (s.fn == kbass::vmath::tanh)
+            x.push_back (s.in);
+    std::vector<float> want (x.size());
+    kbass::vmath::tanh (x.data(), want.data(), (int) x.size());
+    for (auto& v : want)
+        v *= 2.0f;
+    kbass::vmath::tanh (want.data(), want.data(), (int) want.size());
+
+    auto got = x;
+    kbass::vmath::tanhTwoTanh (got.data(), got.data(), (int) got.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        ASSERT_TRUE (got[i] == want[i] || (std::isnan (got[i]) && std::isnan (want[i])))
+            << "at " << x[i] << ": " << got[i] << " against " << want[i];
+
+    float one = 0.0f;
+    kbass::vmath::tanhTwoTanh (&x[0], &one, 1);
+    EXPECT_EQ (one, want[0]);
+}
+
 void checkInPlaceAndEmpty()
 {
     std::vector<float> x { -3.0f, -0.25f, 0.0f, 0.7f, 2.0f, 9.0f, 0.125f };
@@ -218,6 +247,7 @@ TEST_P (VectorMathTarget, RunsOnTheTargetItIsGiven)
 TEST_P (VectorMathTarget, MatchesTheStandardLibraryOverEachRange) { checkRanges(); }
 TEST_P (VectorMathTarget, GivesTheStandardSpecialValuesInEveryLane) { checkSpecials(); }
 TEST_P (VectorMathTarget, WorksInPlaceAndOnNothing) { checkInPlaceAndEmpty(); }
+TEST_P (VectorMathTarget, TanhTwoTanhIsTanhDoubledAndTanhAgain) { checkTanhTwoTanh(); }
 
 INSTANTIATE_TEST_SUITE_P (Targets, VectorMathTarget, ::testing::ValuesIn (hwy::SupportedAndGeneratedTargets()),
                           [] (const auto& target) { return std::string (hwy::TargetName (target.param)); });
@@ -225,5 +255,6 @@ INSTANTIATE_TEST_SUITE_P (Targets, VectorMathTarget, ::testing::ValuesIn (hwy::S
 TEST (VectorMath, MatchesTheStandardLibraryOverEachRange) { checkRanges(); }
 TEST (VectorMath, GivesTheStandardSpecialValuesInEveryLane) { checkSpecials(); }
 TEST (VectorMath, WorksInPlaceAndOnNothing) { checkInPlaceAndEmpty(); }
+TEST (VectorMath, TanhTwoTanhIsTanhDoubledAndTanhAgain) { checkTanhTwoTanh(); }
 #endif
 }
