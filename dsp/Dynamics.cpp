@@ -1,4 +1,5 @@
 #include "Dynamics.h"
+#include "Lanes.h"
 #include "SvfQuad.h"
 #include "VectorMath.h"
 
@@ -465,6 +466,14 @@ float AutoMakeup::process (float power, float gain) noexcept
     return makeup;
 }
 
+void AutoMakeup::targets (const float* in, float* out, int n) const noexcept
+{
+    // process's target, four frames at a time: jlimit's comparisons, the correctly rounded square root.
+    const auto one = lanes::splat (1.0f), cap = lanes::splat (values.cap), tiny = lanes::splat (1.0e-12f);
+    for (int i = 0; i < n; i += 4)
+        lanes::store4 (out + i, lanes::limit (one, cap, lanes::sqrt (lanes::load4 (in + i) / (lanes::load4 (out + i) + tiny))));
+}
+
 void BusCompressor::reset() noexcept
 {
     detectorDb = -120.0f;
@@ -477,6 +486,20 @@ float SoftKneeCore::reduceExponent (float& reductionDb, float levelDb) noexcept
     follow (reductionDb, softKneeReductionDb (levelDb - threshold, slope, kneeDb), redAttack, redRelease);
     meterDb = reductionDb > meterDb ? reductionDb : meterDb; // never NaN: std::fmax without the library call
     return -reductionDb / 20.0f;
+}
+
+void SoftKneeCore::kneeTargets (float* over, int n) const noexcept
+{
+    // softKneeReductionDb's arithmetic, four frames at a time, with all three outcomes formed and one chosen.
+    const auto t = lanes::splat (threshold), s = lanes::splat (slope), zero = lanes::splat (0.0f);
+    const auto halfKnee = lanes::splat (kneeDb * 0.5f), twoKnees = lanes::splat (2.0f * kneeDb);
+    const auto lowerEdge = zero - halfKnee;
+    for (int i = 0; i < n; i += 4)
+    {
+        const auto o = lanes::load4 (over + i) - t;
+        const auto inside = s * (o + halfKnee) * (o + halfKnee) / twoKnees;
+        lanes::store4 (over + i, lanes::select (o > halfKnee, s * o, lanes::select (o > lowerEdge, inside, zero)));
+    }
 }
 
 float SoftKneeCore::reduce (float& reductionDb, float levelDb) noexcept
@@ -506,43 +529,121 @@ void BusCompressor::processBlock (float* const* channel, int numChannels, int st
         return;
     }
 
-    for (int first = start; first < start + numFrames; first += subBlock)
+    // The detector, the reduction, the make-up's power averages and the make-up are followers in series, with
+    // array steps between them (the level's log10, the knee, the gain's exp10, the make-up's target). Pass p takes
+    // sub-block p into the detector while sub-blocks p - 1, p - 2 and p - 3 each move on to the next follower,
+    // so the four recursions run side by side in one loop; every frame goes through the steps in their order.
+    const int numBlocks = (numFrames + subBlock - 1) / subBlock;
+    float det = detectorDb, red = reductionDb, meter = meterDb;
+    float inP = autoMakeup.inPower, outP = autoMakeup.outPower, m = autoMakeup.makeup;
+    const float da = detAttack, dr = detRelease, ra = redAttack, rr = redRelease;
+
+    for (int pass = 0; pass < numBlocks + depth - 1; ++pass)
     {
-        const int n = juce::jmin (subBlock, start + numFrames - first);
-        for (int i = 0; i < n; ++i)
+        // Follower s takes sub-block pass - s: len[s] frames from first[s] of the call (none at the ends).
+        int len[depth], first[depth];
+        Frames* f[depth];
+        for (int s = 0; s < depth; ++s)
         {
-            // The peak starts at 0 and is never NaN, so comparisons give what std::fmax would.
-            float peak = 0.0f, sumOfSquares = 0.0f;
+            const int b = pass - s;
+            const bool has = b >= 0 && b < numBlocks;
+            first[s] = start + (has ? b : 0) * subBlock;
+            len[s] = has ? juce::jmin (subBlock, start + numFrames - first[s]) : 0;
+            f[s] = &frames[(has ? b : 0) % depth];
+        }
+
+        if (len[0] > 0)
+        {
+            // Channel by channel so that the frames vectorise; each frame takes its channels in order. The peak
+            // starts at 0 and is never NaN, so comparisons give what std::fmax would.
+            float* level = f[0]->levels;
+            float* power = f[0]->powers;
+            const int n = len[0];
+            for (int i = 0; i < n; ++i)
+                level[i] = power[i] = 0.0f;
             for (int ch = 0; ch < numChannels; ++ch)
             {
-                const float x = channel[ch][first + i];
-                const float m = std::abs (x);
-                peak = m > peak ? m : peak;
-                sumOfSquares += x * x;
+                const float* x = channel[ch] + first[0];
+                for (int i = 0; i < n; ++i)
+                {
+                    const float a = std::abs (x[i]);
+                    level[i] = a > level[i] ? a : level[i];
+                    power[i] += x[i] * x[i];
+                }
             }
-            levels[i] = peak > 1.0e-9f ? peak : 1.0e-9f; // gainToDb's floor
-            powers[i] = sumOfSquares;
+            for (int i = 0; i < n; ++i)
+                level[i] = level[i] > 1.0e-9f ? level[i] : 1.0e-9f; // gainToDb's floor
+            vmath::log10 (level, level, n);
+            for (int i = 0; i < n; ++i)
+                level[i] = 20.0f * level[i];
         }
 
-        vmath::log10 (levels, levels, n);
-        for (int i = 0; i < n; ++i)
-        {
-            follow (detectorDb, 20.0f * levels[i], detAttack, detRelease);
-            levels[i] = reduceExponent (reductionDb, detectorDb);
-        }
+        float* const detected = f[0]->levels;
+        float* const reduced = f[1]->levels;
+        const float* const gain = f[2]->levels;
+        const float* const power = f[2]->powers;
+        float* const averageIn = f[2]->in;
+        float* const averageOut = f[2]->out;
+        float* const madeUp = f[3]->levels;
+        const float* const targetIn = f[3]->in;
+        const float* const target = f[3]->out;
+        auto frame = [&] (int i, auto edge) __attribute__ ((always_inline)) {
+            constexpr bool checked = decltype (edge)::value;
+            if (! checked || i < len[0])
+            {
+                follow (det, detected[i], da, dr);
+                detected[i] = det;
+            }
+            if (! checked || i < len[1])
+            {
+                follow (red, reduced[i], ra, rr);
+                meter = red > meter ? red : meter; // never NaN: std::fmax without the library call
+                reduced[i] = red;
+            }
+            if (! checked || i < len[2])
+            {
+                autoMakeup.followPowers (power[i], gain[i], inP, outP);
+                averageIn[i] = inP;
+                averageOut[i] = outP;
+            }
+            if (! checked || i < len[3])
+            {
+                autoMakeup.followTarget (m, targetIn[i], target[i]);
+                madeUp[i] = madeUp[i] * m;
+            }
+        };
 
-        vmath::exp10 (levels, levels, n);
-        // The make-up's followers in a local copy: stores through the channel pointers could alias them.
-        auto makeup = autoMakeup;
-        for (int i = 0; i < n; ++i)
+        if (len[0] == subBlock && len[1] == subBlock && len[2] == subBlock && len[3] == subBlock)
+            for (int i = 0; i < subBlock; ++i)
+                frame (i, std::false_type {});
+        else
+            for (int i = 0, n = juce::jmax (juce::jmax (len[0], len[1]), juce::jmax (len[2], len[3])); i < n; ++i)
+                frame (i, std::true_type {});
+
+        if (len[0] > 0)
+            kneeTargets (detected, len[0]);
+        if (len[1] > 0)
         {
-            const float g = levels[i];
-            const float gm = g * makeup.process (powers[i], g);
-            for (int ch = 0; ch < numChannels; ++ch)
-                channel[ch][first + i] *= gm;
+            for (int i = 0; i < len[1]; ++i)
+                reduced[i] = -reduced[i] / 20.0f;
+            vmath::exp10 (reduced, reduced, len[1]);
         }
-        autoMakeup = makeup;
+        if (len[2] > 0)
+            autoMakeup.targets (averageIn, averageOut, len[2]);
+        for (int ch = 0; ch < numChannels && len[3] > 0; ++ch)
+        {
+            float* x = channel[ch] + first[3];
+            for (int i = 0; i < len[3]; ++i)
+                x[i] *= madeUp[i];
+        }
     }
+
+    detectorDb = det;
+    reductionDb = red;
+    meterDb = meter;
+    autoMakeup.inPower = inP;
+    autoMakeup.outPower = outP;
+    autoMakeup.makeup = m;
 }
 
 void Leveller::reset() noexcept

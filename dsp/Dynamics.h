@@ -171,6 +171,22 @@ struct AutoMakeup
     // the leveller and the parallel compressor their mean); gain: the compressor's linear gain.
     float process (float power, float gain) noexcept;
 
+    // process in its three steps, for an owner that takes them over arrays of frames: the power averages of a
+    // frame; the targets of n frames from their averages (out[i] becomes the target; n rounded up to a multiple
+    // of 4 must fit the arrays); the make-up's follower toward a frame's target.
+    void followPowers (float power, float gain, float& in, float& out) const noexcept
+    {
+        const float o = gain * gain * power;
+        in = power + powerCoef * (in - power);
+        out = o + powerCoef * (out - o);
+    }
+    void targets (const float* in, float* out, int n) const noexcept;
+    void followTarget (float& m, float in, float target) const noexcept
+    {
+        if (in > values.powerFloor)
+            m = target + makeupCoef * (m - target);
+    }
+
 private:
     float powerCoef = 0.0f, makeupCoef = 0.0f;
 };
@@ -200,7 +216,10 @@ struct SoftKneeCore
     // The same step; returns that gain's exponent of ten (-reductionDb / 20), for gains taken over arrays.
     float reduceExponent (float& reductionDb, float levelDb) noexcept;
 
-private:
+protected:
+    // softKneeReductionDb of each over[i] - threshold in place, for i < n rounded up to a multiple of 4.
+    void kneeTargets (float* over, int n) const noexcept;
+
     float threshold = 0.0f, slope = 0.0f, kneeDb = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
 };
 
@@ -233,10 +252,18 @@ struct BusCompressor : SoftKneeCore
 
 private:
     static constexpr int subBlock = 64;
+    // The followers in series (detector, reduction, power averages, make-up): the sub-blocks in flight.
+    static constexpr int depth = 4;
+
+    struct Frames
+    {
+        float levels[subBlock]; // the peak, its dB, the detector, the knee's target, the reduction, the gain
+        float powers[subBlock]; // the sum of squares
+        float in[subBlock], out[subBlock]; // the make-up's power averages, then (out) its target
+    };
 
     float detAttack = 0.0f, detRelease = 0.0f;
-    float levels[subBlock] {}; // per frame: the peak, its log10, the gain's exponent of ten, then the gain
-    float powers[subBlock] {}; // a frame's sum of squares
+    Frames frames[depth] {};
 };
 
 // Mean-square levelling with a soft knee whose threshold and ratio move with the amount, followed by
