@@ -237,59 +237,129 @@ void Enhancer::beginBlock (double rate) noexcept
 void Enhancer::processBlock (float* const* channel, int numChannels, int start, int numFrames, float amount) noexcept
 {
     numChannels = juce::jmin (numChannels, 2);
-    if (numChannels <= 0)
+    if (numChannels <= 0 || numFrames <= 0)
         return;
 
-    // Both channels in the lanes of one vector (a mono block runs channel 0 in both), the tanh over each
-    // channel's sub-block through the array math. Every state is per channel, so this changes no sample.
-    float* x0 = channel[0];
-    float* x1 = numChannels > 1 ? channel[1] : channel[0];
-    lanes::SvfPair src (source);
+    // Both channels in the lanes of one vector (a mono block runs channel 0 in both). Every state is per channel.
+    float* x0 = channel[0] + start;
+    float* x1 = (numChannels > 1 ? channel[1] : channel[0]) + start;
     if (! isOn (amount))
     {
-        for (int i = start; i < start + numFrames; ++i)
+        lanes::SvfPair src (source);
+        for (int i = 0; i < numFrames; ++i)
             src.process (lanes::pair (x0[i], x1[i]));
         src.store (source, numChannels);
         return;
     }
 
-    lanes::SvfPair hp (highPass), lp (lowPass);
+    if (numFrames <= shortCall)
+    {
+        processShort (x0, x1, numChannels, numFrames, amount);
+        return;
+    }
+
+    // Frame by frame: the source filter, the envelope, the high-pass and the low-pass; between the envelope and
+    // the high-pass the ratio, its tanh and the overtones a sub-block at a time. Step t takes frame t into the
+    // source filter, frame t - lag into the envelope, frame t - delay into the high-pass and t - delay - lag
+    // into the low-pass: the source and the high-pass in the two halves of one vector, the low-pass in a second,
+    // each taking what the one before it gave lag steps earlier, so the four recursions advance side by side.
+
+    constexpr int lag = 3, delay = span + lag;
+    lanes::SvfQuad quad (source, highPass, lowPass, lowPass);
     auto env = lanes::pair (envelope[0], envelope[1]);
     const auto attack = lanes::splat (envAttack), release = lanes::splat (envRelease);
-    const auto normaliser = lanes::splat (values.normaliser), offset = lanes::splat (values.offset);
-    const auto drive = lanes::splat (values.drive), rectified = lanes::splat (values.rectified);
     const auto gain = lanes::splat (values.outputGain * amount);
+    lanes::Pair given[lag] {}; // what the source and the high-pass gave in the last lag steps, the oldest first
 
-    for (int first = start; first < start + numFrames; first += subBlock)
+    // Frame u's two channels in the arrays (a ring of ringFrames; u may be negative).
+    auto at = [] (int u) { return 2 * (u & (ringFrames - 1)); };
+
+    auto step = [&] (int t, auto edge) __attribute__ ((always_inline)) {
+        constexpr bool checked = decltype (edge)::value;
+        const int u = t - lag, v = t - delay, w = v - lag;
+        const bool sourceOn = ! checked || t < numFrames;
+        const bool envelopeOn = ! checked || (u >= 0 && u < numFrames);
+        const bool highOn = ! checked || (v >= 0 && v < numFrames);
+        const bool lowOn = ! checked || (w >= 0 && w < numFrames);
+        const auto in = lanes::pair (sourceOn ? x0[t] : 0.0f, sourceOn ? x1[t] : 0.0f);
+        const auto states = quad.states();
+        const auto envBefore = env;
+        const auto old = given[0];
+        given[0] = given[1];
+        given[1] = given[2];
+        given[2] = quad.process (0, lanes::join (in, lanes::load2 (overtones + at (v))));
+        const auto y = gain * quad.process (1, lanes::straddle (old, old));
+        lanes::follow (env, lanes::abs (old), attack, release);
+        if (checked)
+        {
+            quad.keep (states, { lanes::filterMask (sourceOn, highOn), lanes::filterMask (lowOn, lowOn) });
+            env = lanes::select (lanes::filterMask (envelopeOn, envelopeOn), env, envBefore);
+        }
+        if (envelopeOn)
+        {
+            lanes::store2 (ratios + at (u), old);
+            lanes::store2 (envelopes + at (u), env);
+        }
+        if (lowOn)
+        {
+            const float left = x0[w], right = x1[w];
+            x1[w] = right + y[1];
+            x0[w] = left + y[0];
+        }
+    };
+    auto run = [&] (int from, int to) {
+        // Steps where every stage has a frame need no checks.
+        const int fullFrom = juce::jlimit (from, to, delay + lag), fullTo = juce::jlimit (fullFrom, to, numFrames);
+        for (int t = from; t < fullFrom; ++t)
+            step (t, std::true_type {});
+        for (int t = fullFrom; t < fullTo; ++t)
+            step (t, std::false_type {});
+        for (int t = fullTo; t < to; ++t)
+            step (t, std::true_type {});
+    };
+
+    const int steps = numFrames + delay + lag;
+    for (int t = 0; t < steps;)
     {
-        const int n = juce::jmin (subBlock, start + numFrames - first);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto r = src.process (lanes::pair (x0[first + i], x1[first + i]));
-            lanes::follow (env, lanes::abs (r), attack, release);
-            const auto ratio = r / (normaliser * env + offset);
-            const auto s = drive * ratio;
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                ratios[ch][i] = ratio[ch];
-                envelopes[ch][i] = env[ch];
-                shaped[ch][i] = s[ch];
-            }
-        }
+        // Up to the step where the envelope finishes a sub-block, which then goes through the array steps.
+        const int first = juce::jmax (0, t - lag) / span * span;
+        const int last = juce::jmin (first + span, numFrames);
+        const int end = t - lag < numFrames ? last + lag : steps;
+        run (t, end);
+        t = end;
+        if (end - lag == last)
+            shape (first, last - first);
+    }
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            vmath::tanh (shaped[ch], shaped[ch], n);
+    Svf* filters[3] = { &source, &highPass, &lowPass };
+    quad.store (filters, 3, numChannels);
+    envelope[0] = env[0];
+    if (numChannels > 1)
+        envelope[1] = env[1];
+}
 
-        const float* t1 = shaped[numChannels - 1];
-        for (int i = 0; i < n; ++i)
-        {
-            const auto e = lanes::pair (envelopes[0][i], envelopes[1][i]);
-            const auto h = e * (lanes::pair (shaped[0][i], t1[i]) + rectified * lanes::abs (lanes::pair (ratios[0][i], ratios[1][i])));
-            const auto y = gain * lp.process (hp.process (h));
-            const float left = x0[first + i], right = x1[first + i];
-            x1[first + i] = right + y[1];
-            x0[first + i] = left + y[0];
-        }
+void Enhancer::processShort (float* x0, float* x1, int numChannels, int numFrames, float amount) noexcept
+{
+    // The steps one after another, a frame at a time in each: the source filter and the envelope, then the ratio,
+    // its tanh and the overtones, then the high-pass and the low-pass.
+    lanes::SvfPair src (source), hp (highPass), lp (lowPass);
+    auto env = lanes::pair (envelope[0], envelope[1]);
+    const auto attack = lanes::splat (envAttack), release = lanes::splat (envRelease);
+    const auto gain = lanes::splat (values.outputGain * amount);
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto r = src.process (lanes::pair (x0[i], x1[i]));
+        lanes::follow (env, lanes::abs (r), attack, release);
+        lanes::store2 (ratios + 2 * i, r);
+        lanes::store2 (envelopes + 2 * i, env);
+    }
+    shape (0, numFrames);
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto y = gain * lp.process (hp.process (lanes::load2 (overtones + 2 * i)));
+        const float left = x0[i], right = x1[i];
+        x1[i] = right + y[1];
+        x0[i] = left + y[0];
     }
 
     src.store (source, numChannels);
@@ -298,6 +368,37 @@ void Enhancer::processBlock (float* const* channel, int numChannels, int start, 
     envelope[0] = env[0];
     if (numChannels > 1)
         envelope[1] = env[1];
+}
+
+void Enhancer::shape (int first, int n) noexcept
+{
+    // Frames first .. first + n of the ring: the band over its envelope, its tanh, the overtones. A frame is two
+    // lanes, so four lanes take two frames.
+    const auto normaliser = lanes::splat (values.normaliser), offset = lanes::splat (values.offset);
+    const auto drive = lanes::splat (values.drive), rectified = lanes::splat (values.rectified);
+    const int from = 2 * (first & (ringFrames - 1)), to = from + 2 * n;
+    int k = from;
+    for (; k + 4 <= to; k += 4)
+    {
+        const auto ratio = lanes::load4 (ratios + k) / (normaliser * lanes::load4 (envelopes + k) + offset);
+        lanes::store4 (ratios + k, ratio);
+        lanes::store4 (overtones + k, drive * ratio);
+    }
+    if (k < to)
+    {
+        const auto ratio = lanes::load2 (ratios + k) / (normaliser * lanes::load2 (envelopes + k) + offset);
+        lanes::store2 (ratios + k, ratio);
+        lanes::store2 (overtones + k, drive * ratio);
+    }
+
+    vmath::tanh (overtones + from, overtones + from, to - from);
+
+    for (k = from; k + 4 <= to; k += 4)
+        lanes::store4 (overtones + k, lanes::load4 (envelopes + k)
+                                          * (lanes::load4 (overtones + k) + rectified * lanes::abs (lanes::load4 (ratios + k))));
+    if (k < to)
+        lanes::store2 (overtones + k, lanes::load2 (envelopes + k)
+                                          * (lanes::load2 (overtones + k) + rectified * lanes::abs (lanes::load2 (ratios + k))));
 }
 
 void DeEsser::prepare (double rate) noexcept

@@ -80,17 +80,24 @@ struct Enhancer
 
     void reset() noexcept;
     void beginBlock (double rate) noexcept;
-    // Frames start .. start + numFrames of each channel in place, at one amount. The envelope runs sample by
-    // sample; the tanh over a sub-block of its normalised band at a time.
+    // Frames start .. start + numFrames of each channel in place, at one amount. The filters and the envelope
+    // run sample by sample; the tanh over a sub-block of its normalised band at a time.
     void processBlock (float* const* channel, int numChannels, int start, int numFrames, float amount) noexcept;
 
 private:
-    static constexpr int subBlock = 64;
+    // Frames in flight between the envelope and the high-pass: sub-blocks of span frames in a ring of ringFrames
+    // (a power of two); a call of up to shortCall frames, too short to fill the ring, takes the steps in turn.
+    static constexpr int span = 16, ringFrames = 2 * span, shortCall = 16;
+
+    void processShort (float* x0, float* x1, int numChannels, int numFrames, float amount) noexcept;
+    // The ratio, its tanh and the overtones of frames first .. first + n (n <= span) of the ring.
+    void shape (int first, int n) noexcept;
 
     float envAttack = 0.0f, envRelease = 0.0f;
-    float ratios[2][subBlock] {};    // the band over its envelope
-    float envelopes[2][subBlock] {}; // the envelope at each sample
-    float shaped[2][subBlock] {};    // drive x ratio, then its tanh
+    // Each frame's two channels side by side.
+    float ratios[2 * ringFrames] {};    // the source's band, then the band over its envelope
+    float envelopes[2 * ringFrames] {}; // the envelope at each sample
+    float overtones[2 * ringFrames] {}; // drive x ratio, its tanh, then the overtones
 };
 
 // Lowers one filtered band (sibilance, harshness) by as many dB as its level comes near or above the

@@ -42,6 +42,32 @@ inline Pair load4 (const float* p) noexcept
 
 inline void store4 (float* p, Pair v) noexcept { std::memcpy (p, &v, sizeof v); }
 
+// Two consecutive samples in lanes 0 and 1 (2 and 3 zero), and lanes 0 and 1 back: a frame's channels in an
+// interleaved array.
+inline Pair load2 (const float* p) noexcept
+{
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    const __m128i v = _mm_loadl_epi64 (reinterpret_cast<const __m128i_u*> (p));
+    Pair x;
+    std::memcpy (&x, &v, sizeof x);
+    return x;
+#else
+    return pair (p[0], p[1]);
+#endif
+}
+
+inline void store2 (float* p, Pair v) noexcept
+{
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    __m128i x;
+    std::memcpy (&x, &v, sizeof x);
+    _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (p), x);
+#else
+    p[0] = v[0];
+    p[1] = v[1];
+#endif
+}
+
 // The correctly rounded square root of each lane, as std::sqrt gives it.
 inline Pair sqrt (Pair x) noexcept
 {

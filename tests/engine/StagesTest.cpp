@@ -910,6 +910,85 @@ TEST (ToneStage, CompressionReportsReductionsAndEmptyBlockReportsZero)
     EXPECT_EQ (z.busDb, 0.0f);
 }
 
+// The enhancer runs its filters and its envelope several frames apart over a whole call: the bits of the
+// sample-by-sample form, for calls of any size, on one channel or two, with the amount moving between calls and
+// turned off and on again.
+TEST (Dynamics, EnhancerGivesTheBitsOfTheSampleBySampleForm)
+{
+    const double rate = 48000.0;
+    const kbass::Enhancer::Values values { 0.005, 0.080 };
+    for (int channels : { 2, 1 })
+    {
+        kbass::Enhancer block (values);
+        kbass::Svf source, highPass, lowPass;
+        for (auto* f : { &block.source, &block.highPass, &block.lowPass, &source, &highPass, &lowPass })
+            f->prepare (rate);
+        for (auto* f : { &block.source, &source })
+            f->setLowPass (110.0f, kbass::Svf::butterworth2);
+        for (auto* f : { &block.highPass, &highPass })
+            f->setHighPass (140.0f, kbass::Svf::butterworth2);
+        for (auto* f : { &block.lowPass, &lowPass })
+            f->setLowPass (1200.0f, kbass::Svf::butterworth2);
+        const float attack = kbass::onePoleCoef (rate, values.envelopeAttack);
+        const float release = kbass::onePoleCoef (rate, values.envelopeRelease);
+        float envelope[2] = { 0.0f, 0.0f };
+
+        const int sizes[] = { 512, 1, 7, 64, 65, 511, 300, 128, 3, 16, 200 };
+        std::vector<float> blocks[2], samples[2];
+        float largestAdded = 0.0f;
+        int t = 0;
+        for (int k = 0; k < 33; ++k)
+        {
+            const int n = sizes[k % 11];
+            const float amount = k % 5 == 4 ? 0.0f : 0.2f + 0.1f * (float) (k % 3);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                blocks[ch].resize ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float s = (float) (t + i) / (float) rate, twoPi = 2.0f * juce::MathConstants<float>::pi;
+                    const float level = (t + i) % 6000 < 4000 ? 0.6f : 0.05f;
+                    blocks[ch][(size_t) i] = level * (1.0f - 0.3f * (float) ch) * (std::sin (twoPi * 55.0f * s)
+                                                                                  + 0.5f * std::sin (twoPi * (82.0f + 5.0f * (float) ch) * s));
+                }
+                samples[ch] = blocks[ch];
+            }
+
+            block.beginBlock (rate);
+            float* p[2] = { blocks[0].data(), blocks[1].data() };
+            block.processBlock (p, channels, 0, n, amount);
+
+            for (int i = 0; i < n; ++i)
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const float x = samples[ch][(size_t) i];
+                    const float r = source.processSample (x, ch);
+                    if (! kbass::isOn (amount))
+                        continue;
+                    kbass::follow (envelope[ch], std::abs (r), attack, release);
+                    const float ratio = r / (values.normaliser * envelope[ch] + values.offset);
+                    float shaped = values.drive * ratio;
+                    kbass::vmath::tanh (&shaped, &shaped, 1);
+                    const float h = envelope[ch] * (shaped + values.rectified * std::abs (ratio));
+                    const float y = values.outputGain * amount * lowPass.processSample (highPass.processSample (h, ch), ch);
+                    samples[ch][(size_t) i] = x + y;
+                    largestAdded = std::fmax (largestAdded, std::abs (y));
+                }
+
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                ASSERT_EQ (std::memcmp (blocks[ch].data(), samples[ch].data(), (size_t) n * sizeof (float)), 0)
+                    << "block " << k << " of " << n << ", channel " << ch << " of " << channels;
+                ASSERT_EQ (block.envelope[ch], envelope[ch]) << "block " << k;
+                ASSERT_EQ (block.lowPass.ic2eq[ch], lowPass.ic2eq[ch]) << "block " << k;
+                ASSERT_EQ (block.source.ic1eq[ch], source.ic1eq[ch]) << "block " << k;
+            }
+            t += n;
+        }
+        EXPECT_GT (largestAdded, 0.01f) << "the fixture must make overtones";
+    }
+}
+
 // The enhancer, the only thing on: each output sample is x + 1.6 e y, with y the overtones of the band under
 // 110 Hz, worked out here step by step on filters of the shared primitive.
 TEST (ToneStage, EnhancerAddsItsOvertonesAtOnePointSixTimesTheAmount)
