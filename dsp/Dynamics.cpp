@@ -24,12 +24,29 @@ void BandCompressor::beginBlock (double rate, float amount) noexcept
     meterDb = 0.0f;
 }
 
-float BandCompressor::reductionStep (float& reduction, float& meter, float levelLog10) const noexcept
+void BandCompressor::targets (int n) noexcept
 {
-    const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (20.0f * levelLog10 - threshold));
-    follow (reduction, target, redAttack, redRelease);
-    meter = reduction > meter ? reduction : meter; // never NaN: std::fmax without the library call
-    return -reduction / 20.0f;
+    // The reduction's target of each frame from its linked level's log10, four frames at a time.
+    const auto twenty = lanes::splat (20.0f), t = lanes::splat (threshold), s = lanes::splat (slope);
+    const auto zero = lanes::splat (0.0f), top = lanes::splat (values.maxTargetDb);
+    for (int i = 0; i < n; i += 4)
+        lanes::store4 (gains + i, lanes::limit (zero, top, s * (twenty * lanes::load4 (gains + i) - t)));
+}
+
+void BandCompressor::followTargets (float& reduction, float& meter, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        follow (reduction, gains[i], redAttack, redRelease);
+        meter = reduction > meter ? reduction : meter; // never NaN: std::fmax without the library call
+        gains[i] = reduction;
+    }
+}
+
+void BandCompressor::exponents (int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        gains[i] = -gains[i] / 20.0f;
 }
 
 void BandCompressor::applyGains (float* const* channel, int numChannels, int first, int n) noexcept
@@ -39,10 +56,17 @@ void BandCompressor::applyGains (float* const* channel, int numChannels, int fir
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* x = channel[ch] + first;
-        for (int i = 0; i < n; ++i)
+        const float* band = bands[ch];
+        if (ch >= firstOnNew)
         {
-            const float g = ch >= firstOnNew ? gains[i] : (i > 0 ? gains[i - 1] : gainBefore);
-            x[i] = x[i] + bands[ch][i] * (g - 1.0f);
+            for (int i = 0; i < n; ++i)
+                x[i] = x[i] + band[i] * (gains[i] - 1.0f);
+        }
+        else
+        {
+            x[0] = x[0] + band[0] * (gainBefore - 1.0f);
+            for (int i = 1; i < n; ++i)
+                x[i] = x[i] + band[i] * (gains[i - 1] - 1.0f);
         }
     }
     gainBefore = gains[n - 1];
@@ -88,9 +112,9 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
         }
 
         vmath::log10 (gains, gains, n);
-        for (int i = 0; i < n; ++i)
-            gains[i] = reductionStep (reduction, meter, gains[i]);
-
+        targets (n);
+        followTargets (reduction, meter, n);
+        exponents (n);
         vmath::exp10 (gains, gains, n);
         applyGains (channel, numChannels, first, n);
     }
@@ -133,21 +157,29 @@ void BandCompressor::processSeries (BandCompressor& a, BandCompressor& b, float*
         const int aN = aFirst < end ? juce::jmin (subBlock, end - aFirst) : 0;
         const int bN = bFirst >= start ? juce::jmin (subBlock, end - bFirst) : 0;
 
-        // Frame i of a's sub-block and of b's. Checked frames hold the states of a side that has no frame.
-        auto frame = [&] (int i, auto edge) __attribute__ ((always_inline)) {
+        // Step t takes frame t of a's sub-block and of b's into the filters and frame t - lag into the envelopes,
+        // from what the filters gave lag steps earlier, so that the envelopes' recursion need not wait for the
+        // filters' of the same step. Checked steps hold the states of a side that has no frame there.
+        constexpr int lag = 3;
+        lanes::Pair given[lag] {}; // the filters' last lag outputs, the oldest first
+        auto step = [&] (int t, auto edge) __attribute__ ((always_inline)) {
             constexpr bool checked = decltype (edge)::value;
-            const bool aOn = ! checked || i < aN, bOn = ! checked || i < bN;
-            const lanes::Pair in { aOn ? x0[aFirst + i] : 0.0f, aOn ? x1[aFirst + i] : 0.0f,
-                                   bOn ? x0[bFirst + i] : 0.0f, bOn ? x1[bFirst + i] : 0.0f };
+            const int i = t - lag;
+            const bool aIn = ! checked || t < aN, bIn = ! checked || t < bN;
+            const bool aOn = ! checked || (i >= 0 && i < aN), bOn = ! checked || (i >= 0 && i < bN);
+            const lanes::Pair in { aIn ? x0[aFirst + t] : 0.0f, aIn ? x1[aFirst + t] : 0.0f,
+                                   bIn ? x0[bFirst + t] : 0.0f, bIn ? x1[bFirst + t] : 0.0f };
             const auto states = quad.states();
+            const auto band = given[0];
+            given[0] = given[1];
+            given[1] = given[2];
+            given[2] = quad.process (0, in);
             const auto envBefore = env;
-            const auto band = quad.process (0, in);
             lanes::follow (env, lanes::abs (band), attack, release);
             if (checked)
             {
-                const auto on = lanes::filterMask (aOn, bOn);
-                quad.keep (states, { on, lanes::filterMask (true, true) });
-                env = lanes::select (on, env, envBefore);
+                quad.keep (states, { lanes::filterMask (aIn, bIn), lanes::filterMask (true, true) });
+                env = lanes::select (lanes::filterMask (aOn, bOn), env, envBefore);
             }
             if (aOn)
             {
@@ -166,31 +198,37 @@ void BandCompressor::processSeries (BandCompressor& a, BandCompressor& b, float*
         };
 
         const bool full = aN == subBlock && bN == subBlock;
-        if (full)
-            for (int i = 0; i < subBlock; ++i)
-                frame (i, std::false_type {});
-        else
-            for (int i = 0; i < juce::jmax (aN, bN); ++i)
-                frame (i, std::true_type {});
+        const int fullFrom = juce::jmin (lag, juce::jmin (aN, bN)), fullTo = juce::jmax (fullFrom, juce::jmin (aN, bN));
+        for (int t = 0; t < fullFrom; ++t)
+            step (t, std::true_type {});
+        for (int t = fullFrom; t < fullTo; ++t)
+            step (t, std::false_type {});
+        for (int t = fullTo, steps = juce::jmax (aN, bN) + lag; t < steps; ++t)
+            step (t, std::true_type {});
 
         vmath::log10 (a.gains, a.gains, aN);
         vmath::log10 (b.gains, b.gains, bN);
+        a.targets (aN);
+        b.targets (bN);
         if (full)
         {
             for (int i = 0; i < subBlock; ++i)
             {
-                a.gains[i] = a.reductionStep (reductionA, meterA, a.gains[i]);
-                b.gains[i] = b.reductionStep (reductionB, meterB, b.gains[i]);
+                follow (reductionA, a.gains[i], a.redAttack, a.redRelease);
+                meterA = reductionA > meterA ? reductionA : meterA;
+                a.gains[i] = reductionA;
+                follow (reductionB, b.gains[i], b.redAttack, b.redRelease);
+                meterB = reductionB > meterB ? reductionB : meterB;
+                b.gains[i] = reductionB;
             }
         }
         else
         {
-            for (int i = 0; i < aN; ++i)
-                a.gains[i] = a.reductionStep (reductionA, meterA, a.gains[i]);
-            for (int i = 0; i < bN; ++i)
-                b.gains[i] = b.reductionStep (reductionB, meterB, b.gains[i]);
+            a.followTargets (reductionA, meterA, aN);
+            b.followTargets (reductionB, meterB, bN);
         }
-
+        a.exponents (aN);
+        b.exponents (bN);
         vmath::exp10 (a.gains, a.gains, aN);
         vmath::exp10 (b.gains, b.gains, bN);
         if (aN > 0)

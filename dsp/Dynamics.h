@@ -52,8 +52,11 @@ struct BandCompressor
 private:
     static constexpr int subBlock = 64;
 
-    // One frame of the reduction's follower from the linked level's log10: the gain's exponent of ten.
-    float reductionStep (float& reduction, float& meter, float levelLog10) const noexcept;
+    // The reduction's steps over gains[0 .. n): the targets from the linked levels' log10 (n rounded up to 4
+    // must fit), the follower toward them, and the gains' exponents of ten.
+    void targets (int n) noexcept;
+    void followTargets (float& reduction, float& meter, int n) noexcept;
+    void exponents (int n) noexcept;
     // The gains of frames first .. first + n, in gains, applied to the bands of the channels.
     void applyGains (float* const* channel, int numChannels, int first, int n) noexcept;
 
