@@ -668,11 +668,21 @@ void BusCompressor::processBlock (float* const* channel, int numChannels, int st
         return;
     }
 
+    if (numFrames <= shortCall)
+    {
+        processShort (channel, numChannels, start, numFrames);
+        return;
+    }
+
     // The detector, the reduction, the make-up's power averages and the make-up are followers in series, with
     // array steps between them (the level's log10, the knee, the gain's exp10, the make-up's target). Pass p takes
     // sub-block p into the detector while sub-blocks p - 1, p - 2 and p - 3 each move on to the next follower,
     // so the four recursions run side by side in one loop; every frame goes through the steps in their order.
-    const int numBlocks = (numFrames + subBlock - 1) / subBlock;
+    // A call too short for four sub-blocks of the longest length takes shorter ones (a multiple of 4 frames, for
+    // the steps four frames at a time), so that its followers still overlap.
+    const int sub = numFrames >= depth * subBlock ? subBlock
+                                                  : juce::jlimit (16, subBlock, (numFrames + 4 * depth - 1) / (4 * depth) * 4);
+    const int numBlocks = (numFrames + sub - 1) / sub;
     float det = detectorDb, red = reductionDb, meter = meterDb;
     float inP = autoMakeup.inPower, outP = autoMakeup.outPower, m = autoMakeup.makeup;
     const float da = detAttack, dr = detRelease, ra = redAttack, rr = redRelease;
@@ -686,8 +696,8 @@ void BusCompressor::processBlock (float* const* channel, int numChannels, int st
         {
             const int b = pass - s;
             const bool has = b >= 0 && b < numBlocks;
-            first[s] = start + (has ? b : 0) * subBlock;
-            len[s] = has ? juce::jmin (subBlock, start + numFrames - first[s]) : 0;
+            first[s] = start + (has ? b : 0) * sub;
+            len[s] = has ? juce::jmin (sub, start + numFrames - first[s]) : 0;
             f[s] = &frames[(has ? b : 0) % depth];
         }
 
@@ -752,8 +762,8 @@ void BusCompressor::processBlock (float* const* channel, int numChannels, int st
             }
         };
 
-        if (len[0] == subBlock && len[1] == subBlock && len[2] == subBlock && len[3] == subBlock)
-            for (int i = 0; i < subBlock; ++i)
+        if (len[0] == sub && len[1] == sub && len[2] == sub && len[3] == sub)
+            for (int i = 0; i < sub; ++i)
                 frame (i, std::false_type {});
         else
             for (int i = 0, n = juce::jmax (juce::jmax (len[0], len[1]), juce::jmax (len[2], len[3])); i < n; ++i)
@@ -783,6 +793,54 @@ void BusCompressor::processBlock (float* const* channel, int numChannels, int st
     autoMakeup.inPower = inP;
     autoMakeup.outPower = outP;
     autoMakeup.makeup = m;
+}
+
+void BusCompressor::processShort (float* const* channel, int numChannels, int start, int numFrames) noexcept
+{
+    // The detector's levels, their log10, the detector and the reduction frame by frame, the gains' exp10, the
+    // make-up frame by frame.
+    float* level = frames[0].levels;
+    float* power = frames[0].powers;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        // The peak starts at 0 and is never NaN, so comparisons give what std::fmax would.
+        float peak = 0.0f, sumOfSquares = 0.0f;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float x = channel[ch][start + i];
+            const float m = std::abs (x);
+            peak = m > peak ? m : peak;
+            sumOfSquares += x * x;
+        }
+        level[i] = peak > 1.0e-9f ? peak : 1.0e-9f; // gainToDb's floor
+        power[i] = sumOfSquares;
+    }
+
+    vmath::log10 (level, level, numFrames);
+    // The followers in locals: stores into the arrays could otherwise alias them.
+    float det = detectorDb, red = reductionDb, meter = meterDb;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        follow (det, 20.0f * level[i], detAttack, detRelease);
+        follow (red, softKneeReductionDb (det - threshold, slope, kneeDb), redAttack, redRelease);
+        meter = red > meter ? red : meter; // never NaN: std::fmax without the library call
+        level[i] = -red / 20.0f;
+    }
+    detectorDb = det;
+    reductionDb = red;
+    meterDb = meter;
+
+    vmath::exp10 (level, level, numFrames);
+    // The make-up's followers in a local copy: stores through the channel pointers could alias them.
+    auto makeup = autoMakeup;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float g = level[i];
+        const float gm = g * makeup.process (power[i], g);
+        for (int ch = 0; ch < numChannels; ++ch)
+            channel[ch][start + i] *= gm;
+    }
+    autoMakeup = makeup;
 }
 
 void Leveller::reset() noexcept

@@ -264,6 +264,10 @@ private:
     static constexpr int subBlock = 64;
     // The followers in series (detector, reduction, power averages, make-up): the sub-blocks in flight.
     static constexpr int depth = 4;
+    // A call of up to this many frames is too short to fill the pipeline and takes the steps in turn.
+    static constexpr int shortCall = subBlock;
+
+    void processShort (float* const* channel, int numChannels, int start, int numFrames) noexcept;
 
     struct Frames
     {
