@@ -593,15 +593,9 @@ void AutoMakeup::beginBlock (double rate) noexcept
 
 float AutoMakeup::process (float power, float gain) noexcept
 {
-    const float out = gain * gain * power;
-    inPower = power + powerCoef * (inPower - power);
-    outPower = out + powerCoef * (outPower - out);
-
+    followPowers (power, gain, inPower, outPower);
     if (inPower > values.powerFloor)
-    {
-        const float target = juce::jlimit (1.0f, values.cap, std::sqrt (inPower / (outPower + 1.0e-12f)));
-        makeup = target + makeupCoef * (makeup - target);
-    }
+        followTarget (makeup, inPower, juce::jlimit (1.0f, values.cap, std::sqrt (inPower / (outPower + 1.0e-12f))));
     return makeup;
 }
 
