@@ -83,11 +83,10 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
             lanes::staggeredSeries (channel[0] + start, (nc > 1 ? channel[1] : channel[0]) + start, len, eq, count, nc);
     };
 
-    // The band compressors, the enhancer at amount e and the bus compressor over frames start .. start + len.
+    // The band compressors and the enhancer at amount e over frames start .. start + len.
     auto dynamics = [&] (int start, int len, float e) {
         BandCompressor::processSeries (lowComp, lowMidComp, channel, nc, start, len);
         enhancer.processBlock (channel, nc, start, len, e);
-        bus.processBlock (channel, nc, start, len);
     };
 
     // While the EQ rests its coefficients hold for the whole block, which is then one run of the EQ ahead of the
@@ -129,6 +128,8 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
     }
     if (enhanceResting)
         dynamics (0, numSamples, enhanceAmount.getCurrentValue());
+    // Last in the chain, so the whole block at once however the rest went.
+    bus.processBlock (channel, nc, 0, numSamples);
 
     lowComp.endBlock();
     lowMidComp.endBlock();

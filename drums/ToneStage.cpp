@@ -408,8 +408,9 @@ float ToneStage::process (const juce::dsp::AudioBlock<float>& block, const Setti
             if (anyTame)
                 tameSpan (x, nc, numSteps);
         }
-        bus.processBlock (channel, nc, spanStart, spanLen);
     }
+    // Last in the chain, so the whole block at once: its followers run side by side over long runs.
+    bus.processBlock (channel, nc, 0, numSamples);
     return bus.meterDb;
 }
 }

@@ -1,4 +1,5 @@
 #include "Dynamics.h"
+#include "Lanes.h"
 #include "SvfQuad.h"
 #include "VectorMath.h"
 
@@ -23,12 +24,29 @@ void BandCompressor::beginBlock (double rate, float amount) noexcept
     meterDb = 0.0f;
 }
 
-float BandCompressor::reductionStep (float& reduction, float& meter, float levelLog10) const noexcept
+void BandCompressor::targets (int n) noexcept
 {
-    const float target = juce::jlimit (0.0f, values.maxTargetDb, slope * (20.0f * levelLog10 - threshold));
-    follow (reduction, target, redAttack, redRelease);
-    meter = reduction > meter ? reduction : meter; // never NaN: std::fmax without the library call
-    return -reduction / 20.0f;
+    // The reduction's target of each frame from its linked level's log10, four frames at a time.
+    const auto twenty = lanes::splat (20.0f), t = lanes::splat (threshold), s = lanes::splat (slope);
+    const auto zero = lanes::splat (0.0f), top = lanes::splat (values.maxTargetDb);
+    for (int i = 0; i < n; i += 4)
+        lanes::store4 (gains + i, lanes::limit (zero, top, s * (twenty * lanes::load4 (gains + i) - t)));
+}
+
+void BandCompressor::followTargets (float& reduction, float& meter, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+    {
+        follow (reduction, gains[i], redAttack, redRelease);
+        meter = reduction > meter ? reduction : meter; // never NaN: std::fmax without the library call
+        gains[i] = reduction;
+    }
+}
+
+void BandCompressor::exponents (int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        gains[i] = -gains[i] / 20.0f;
 }
 
 void BandCompressor::applyGains (float* const* channel, int numChannels, int first, int n) noexcept
@@ -38,10 +56,17 @@ void BandCompressor::applyGains (float* const* channel, int numChannels, int fir
     for (int ch = 0; ch < numChannels; ++ch)
     {
         float* x = channel[ch] + first;
-        for (int i = 0; i < n; ++i)
+        const float* band = bands[ch];
+        if (ch >= firstOnNew)
         {
-            const float g = ch >= firstOnNew ? gains[i] : (i > 0 ? gains[i - 1] : gainBefore);
-            x[i] = x[i] + bands[ch][i] * (g - 1.0f);
+            for (int i = 0; i < n; ++i)
+                x[i] = x[i] + band[i] * (gains[i] - 1.0f);
+        }
+        else
+        {
+            x[0] = x[0] + band[0] * (gainBefore - 1.0f);
+            for (int i = 1; i < n; ++i)
+                x[i] = x[i] + band[i] * (gains[i - 1] - 1.0f);
         }
     }
     gainBefore = gains[n - 1];
@@ -87,9 +112,9 @@ void BandCompressor::processBlock (float* const* channel, int numChannels, int s
         }
 
         vmath::log10 (gains, gains, n);
-        for (int i = 0; i < n; ++i)
-            gains[i] = reductionStep (reduction, meter, gains[i]);
-
+        targets (n);
+        followTargets (reduction, meter, n);
+        exponents (n);
         vmath::exp10 (gains, gains, n);
         applyGains (channel, numChannels, first, n);
     }
@@ -132,21 +157,29 @@ void BandCompressor::processSeries (BandCompressor& a, BandCompressor& b, float*
         const int aN = aFirst < end ? juce::jmin (subBlock, end - aFirst) : 0;
         const int bN = bFirst >= start ? juce::jmin (subBlock, end - bFirst) : 0;
 
-        // Frame i of a's sub-block and of b's. Checked frames hold the states of a side that has no frame.
-        auto frame = [&] (int i, auto edge) __attribute__ ((always_inline)) {
+        // Step t takes frame t of a's sub-block and of b's into the filters and frame t - lag into the envelopes,
+        // from what the filters gave lag steps earlier, so that the envelopes' recursion need not wait for the
+        // filters' of the same step. Checked steps hold the states of a side that has no frame there.
+        constexpr int lag = 3;
+        lanes::Pair given[lag] {}; // the filters' last lag outputs, the oldest first
+        auto step = [&] (int t, auto edge) __attribute__ ((always_inline)) {
             constexpr bool checked = decltype (edge)::value;
-            const bool aOn = ! checked || i < aN, bOn = ! checked || i < bN;
-            const lanes::Pair in { aOn ? x0[aFirst + i] : 0.0f, aOn ? x1[aFirst + i] : 0.0f,
-                                   bOn ? x0[bFirst + i] : 0.0f, bOn ? x1[bFirst + i] : 0.0f };
+            const int i = t - lag;
+            const bool aIn = ! checked || t < aN, bIn = ! checked || t < bN;
+            const bool aOn = ! checked || (i >= 0 && i < aN), bOn = ! checked || (i >= 0 && i < bN);
+            const lanes::Pair in { aIn ? x0[aFirst + t] : 0.0f, aIn ? x1[aFirst + t] : 0.0f,
+                                   bIn ? x0[bFirst + t] : 0.0f, bIn ? x1[bFirst + t] : 0.0f };
             const auto states = quad.states();
+            const auto band = given[0];
+            given[0] = given[1];
+            given[1] = given[2];
+            given[2] = quad.process (0, in);
             const auto envBefore = env;
-            const auto band = quad.process (0, in);
             lanes::follow (env, lanes::abs (band), attack, release);
             if (checked)
             {
-                const auto on = lanes::filterMask (aOn, bOn);
-                quad.keep (states, { on, lanes::filterMask (true, true) });
-                env = lanes::select (on, env, envBefore);
+                quad.keep (states, { lanes::filterMask (aIn, bIn), lanes::filterMask (true, true) });
+                env = lanes::select (lanes::filterMask (aOn, bOn), env, envBefore);
             }
             if (aOn)
             {
@@ -165,31 +198,37 @@ void BandCompressor::processSeries (BandCompressor& a, BandCompressor& b, float*
         };
 
         const bool full = aN == subBlock && bN == subBlock;
-        if (full)
-            for (int i = 0; i < subBlock; ++i)
-                frame (i, std::false_type {});
-        else
-            for (int i = 0; i < juce::jmax (aN, bN); ++i)
-                frame (i, std::true_type {});
+        const int fullFrom = juce::jmin (lag, juce::jmin (aN, bN)), fullTo = juce::jmax (fullFrom, juce::jmin (aN, bN));
+        for (int t = 0; t < fullFrom; ++t)
+            step (t, std::true_type {});
+        for (int t = fullFrom; t < fullTo; ++t)
+            step (t, std::false_type {});
+        for (int t = fullTo, steps = juce::jmax (aN, bN) + lag; t < steps; ++t)
+            step (t, std::true_type {});
 
         vmath::log10 (a.gains, a.gains, aN);
         vmath::log10 (b.gains, b.gains, bN);
+        a.targets (aN);
+        b.targets (bN);
         if (full)
         {
             for (int i = 0; i < subBlock; ++i)
             {
-                a.gains[i] = a.reductionStep (reductionA, meterA, a.gains[i]);
-                b.gains[i] = b.reductionStep (reductionB, meterB, b.gains[i]);
+                follow (reductionA, a.gains[i], a.redAttack, a.redRelease);
+                meterA = reductionA > meterA ? reductionA : meterA;
+                a.gains[i] = reductionA;
+                follow (reductionB, b.gains[i], b.redAttack, b.redRelease);
+                meterB = reductionB > meterB ? reductionB : meterB;
+                b.gains[i] = reductionB;
             }
         }
         else
         {
-            for (int i = 0; i < aN; ++i)
-                a.gains[i] = a.reductionStep (reductionA, meterA, a.gains[i]);
-            for (int i = 0; i < bN; ++i)
-                b.gains[i] = b.reductionStep (reductionB, meterB, b.gains[i]);
+            a.followTargets (reductionA, meterA, aN);
+            b.followTargets (reductionB, meterB, bN);
         }
-
+        a.exponents (aN);
+        b.exponents (bN);
         vmath::exp10 (a.gains, a.gains, aN);
         vmath::exp10 (b.gains, b.gains, bN);
         if (aN > 0)
@@ -236,59 +275,129 @@ void Enhancer::beginBlock (double rate) noexcept
 void Enhancer::processBlock (float* const* channel, int numChannels, int start, int numFrames, float amount) noexcept
 {
     numChannels = juce::jmin (numChannels, 2);
-    if (numChannels <= 0)
+    if (numChannels <= 0 || numFrames <= 0)
         return;
 
-    // Both channels in the lanes of one vector (a mono block runs channel 0 in both), the tanh over each
-    // channel's sub-block through the array math. Every state is per channel, so this changes no sample.
-    float* x0 = channel[0];
-    float* x1 = numChannels > 1 ? channel[1] : channel[0];
-    lanes::SvfPair src (source);
+    // Both channels in the lanes of one vector (a mono block runs channel 0 in both). Every state is per channel.
+    float* x0 = channel[0] + start;
+    float* x1 = (numChannels > 1 ? channel[1] : channel[0]) + start;
     if (! isOn (amount))
     {
-        for (int i = start; i < start + numFrames; ++i)
+        lanes::SvfPair src (source);
+        for (int i = 0; i < numFrames; ++i)
             src.process (lanes::pair (x0[i], x1[i]));
         src.store (source, numChannels);
         return;
     }
 
-    lanes::SvfPair hp (highPass), lp (lowPass);
+    if (numFrames <= shortCall)
+    {
+        processShort (x0, x1, numChannels, numFrames, amount);
+        return;
+    }
+
+    // Frame by frame: the source filter, the envelope, the high-pass and the low-pass; between the envelope and
+    // the high-pass the ratio, its tanh and the overtones a sub-block at a time. Step t takes frame t into the
+    // source filter, frame t - lag into the envelope, frame t - delay into the high-pass and t - delay - lag
+    // into the low-pass: the source and the high-pass in the two halves of one vector, the low-pass in a second,
+    // each taking what the one before it gave lag steps earlier, so the four recursions advance side by side.
+
+    constexpr int lag = 3, delay = span + lag;
+    lanes::SvfQuad quad (source, highPass, lowPass, lowPass);
     auto env = lanes::pair (envelope[0], envelope[1]);
     const auto attack = lanes::splat (envAttack), release = lanes::splat (envRelease);
-    const auto normaliser = lanes::splat (values.normaliser), offset = lanes::splat (values.offset);
-    const auto drive = lanes::splat (values.drive), rectified = lanes::splat (values.rectified);
     const auto gain = lanes::splat (values.outputGain * amount);
+    lanes::Pair given[lag] {}; // what the source and the high-pass gave in the last lag steps, the oldest first
 
-    for (int first = start; first < start + numFrames; first += subBlock)
+    // Frame u's two channels in the arrays (a ring of ringFrames; u may be negative).
+    auto at = [] (int u) { return 2 * (u & (ringFrames - 1)); };
+
+    auto step = [&] (int t, auto edge) __attribute__ ((always_inline)) {
+        constexpr bool checked = decltype (edge)::value;
+        const int u = t - lag, v = t - delay, w = v - lag;
+        const bool sourceOn = ! checked || t < numFrames;
+        const bool envelopeOn = ! checked || (u >= 0 && u < numFrames);
+        const bool highOn = ! checked || (v >= 0 && v < numFrames);
+        const bool lowOn = ! checked || (w >= 0 && w < numFrames);
+        const auto in = lanes::pair (sourceOn ? x0[t] : 0.0f, sourceOn ? x1[t] : 0.0f);
+        const auto states = quad.states();
+        const auto envBefore = env;
+        const auto old = given[0];
+        given[0] = given[1];
+        given[1] = given[2];
+        given[2] = quad.process (0, lanes::join (in, lanes::load2 (overtones + at (v))));
+        const auto y = gain * quad.process (1, lanes::straddle (old, old));
+        lanes::follow (env, lanes::abs (old), attack, release);
+        if (checked)
+        {
+            quad.keep (states, { lanes::filterMask (sourceOn, highOn), lanes::filterMask (lowOn, lowOn) });
+            env = lanes::select (lanes::filterMask (envelopeOn, envelopeOn), env, envBefore);
+        }
+        if (envelopeOn)
+        {
+            lanes::store2 (ratios + at (u), old);
+            lanes::store2 (envelopes + at (u), env);
+        }
+        if (lowOn)
+        {
+            const float left = x0[w], right = x1[w];
+            x1[w] = right + y[1];
+            x0[w] = left + y[0];
+        }
+    };
+    auto run = [&] (int from, int to) {
+        // Steps where every stage has a frame need no checks.
+        const int fullFrom = juce::jlimit (from, to, delay + lag), fullTo = juce::jlimit (fullFrom, to, numFrames);
+        for (int t = from; t < fullFrom; ++t)
+            step (t, std::true_type {});
+        for (int t = fullFrom; t < fullTo; ++t)
+            step (t, std::false_type {});
+        for (int t = fullTo; t < to; ++t)
+            step (t, std::true_type {});
+    };
+
+    const int steps = numFrames + delay + lag;
+    for (int t = 0; t < steps;)
     {
-        const int n = juce::jmin (subBlock, start + numFrames - first);
-        for (int i = 0; i < n; ++i)
-        {
-            const auto r = src.process (lanes::pair (x0[first + i], x1[first + i]));
-            lanes::follow (env, lanes::abs (r), attack, release);
-            const auto ratio = r / (normaliser * env + offset);
-            const auto s = drive * ratio;
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                ratios[ch][i] = ratio[ch];
-                envelopes[ch][i] = env[ch];
-                shaped[ch][i] = s[ch];
-            }
-        }
+        // Up to the step where the envelope finishes a sub-block, which then goes through the array steps.
+        const int first = juce::jmax (0, t - lag) / span * span;
+        const int last = juce::jmin (first + span, numFrames);
+        const int end = t - lag < numFrames ? last + lag : steps;
+        run (t, end);
+        t = end;
+        if (end - lag == last)
+            shape (first, last - first);
+    }
 
-        for (int ch = 0; ch < numChannels; ++ch)
-            vmath::tanh (shaped[ch], shaped[ch], n);
+    Svf* filters[3] = { &source, &highPass, &lowPass };
+    quad.store (filters, 3, numChannels);
+    envelope[0] = env[0];
+    if (numChannels > 1)
+        envelope[1] = env[1];
+}
 
-        const float* t1 = shaped[numChannels - 1];
-        for (int i = 0; i < n; ++i)
-        {
-            const auto e = lanes::pair (envelopes[0][i], envelopes[1][i]);
-            const auto h = e * (lanes::pair (shaped[0][i], t1[i]) + rectified * lanes::abs (lanes::pair (ratios[0][i], ratios[1][i])));
-            const auto y = gain * lp.process (hp.process (h));
-            const float left = x0[first + i], right = x1[first + i];
-            x1[first + i] = right + y[1];
-            x0[first + i] = left + y[0];
-        }
+void Enhancer::processShort (float* x0, float* x1, int numChannels, int numFrames, float amount) noexcept
+{
+    // The steps one after another, a frame at a time in each: the source filter and the envelope, then the ratio,
+    // its tanh and the overtones, then the high-pass and the low-pass.
+    lanes::SvfPair src (source), hp (highPass), lp (lowPass);
+    auto env = lanes::pair (envelope[0], envelope[1]);
+    const auto attack = lanes::splat (envAttack), release = lanes::splat (envRelease);
+    const auto gain = lanes::splat (values.outputGain * amount);
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto r = src.process (lanes::pair (x0[i], x1[i]));
+        lanes::follow (env, lanes::abs (r), attack, release);
+        lanes::store2 (ratios + 2 * i, r);
+        lanes::store2 (envelopes + 2 * i, env);
+    }
+    shape (0, numFrames);
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const auto y = gain * lp.process (hp.process (lanes::load2 (overtones + 2 * i)));
+        const float left = x0[i], right = x1[i];
+        x1[i] = right + y[1];
+        x0[i] = left + y[0];
     }
 
     src.store (source, numChannels);
@@ -297,6 +406,37 @@ void Enhancer::processBlock (float* const* channel, int numChannels, int start, 
     envelope[0] = env[0];
     if (numChannels > 1)
         envelope[1] = env[1];
+}
+
+void Enhancer::shape (int first, int n) noexcept
+{
+    // Frames first .. first + n of the ring: the band over its envelope, its tanh, the overtones. A frame is two
+    // lanes, so four lanes take two frames.
+    const auto normaliser = lanes::splat (values.normaliser), offset = lanes::splat (values.offset);
+    const auto drive = lanes::splat (values.drive), rectified = lanes::splat (values.rectified);
+    const int from = 2 * (first & (ringFrames - 1)), to = from + 2 * n;
+    int k = from;
+    for (; k + 4 <= to; k += 4)
+    {
+        const auto ratio = lanes::load4 (ratios + k) / (normaliser * lanes::load4 (envelopes + k) + offset);
+        lanes::store4 (ratios + k, ratio);
+        lanes::store4 (overtones + k, drive * ratio);
+    }
+    if (k < to)
+    {
+        const auto ratio = lanes::load2 (ratios + k) / (normaliser * lanes::load2 (envelopes + k) + offset);
+        lanes::store2 (ratios + k, ratio);
+        lanes::store2 (overtones + k, drive * ratio);
+    }
+
+    vmath::tanh (overtones + from, overtones + from, to - from);
+
+    for (k = from; k + 4 <= to; k += 4)
+        lanes::store4 (overtones + k, lanes::load4 (envelopes + k)
+                                          * (lanes::load4 (overtones + k) + rectified * lanes::abs (lanes::load4 (ratios + k))));
+    if (k < to)
+        lanes::store2 (overtones + k, lanes::load2 (envelopes + k)
+                                          * (lanes::load2 (overtones + k) + rectified * lanes::abs (lanes::load2 (ratios + k))));
 }
 
 void DeEsser::prepare (double rate) noexcept
@@ -453,16 +593,18 @@ void AutoMakeup::beginBlock (double rate) noexcept
 
 float AutoMakeup::process (float power, float gain) noexcept
 {
-    const float out = gain * gain * power;
-    inPower = power + powerCoef * (inPower - power);
-    outPower = out + powerCoef * (outPower - out);
-
+    followPowers (power, gain, inPower, outPower);
     if (inPower > values.powerFloor)
-    {
-        const float target = juce::jlimit (1.0f, values.cap, std::sqrt (inPower / (outPower + 1.0e-12f)));
-        makeup = target + makeupCoef * (makeup - target);
-    }
+        followTarget (makeup, inPower, juce::jlimit (1.0f, values.cap, std::sqrt (inPower / (outPower + 1.0e-12f))));
     return makeup;
+}
+
+void AutoMakeup::targets (const float* in, float* out, int n) const noexcept
+{
+    // process's target, four frames at a time: jlimit's comparisons, the correctly rounded square root.
+    const auto one = lanes::splat (1.0f), cap = lanes::splat (values.cap), tiny = lanes::splat (1.0e-12f);
+    for (int i = 0; i < n; i += 4)
+        lanes::store4 (out + i, lanes::limit (one, cap, lanes::sqrt (lanes::load4 (in + i) / (lanes::load4 (out + i) + tiny))));
 }
 
 void BusCompressor::reset() noexcept
@@ -477,6 +619,20 @@ float SoftKneeCore::reduceExponent (float& reductionDb, float levelDb) noexcept
     follow (reductionDb, softKneeReductionDb (levelDb - threshold, slope, kneeDb), redAttack, redRelease);
     meterDb = reductionDb > meterDb ? reductionDb : meterDb; // never NaN: std::fmax without the library call
     return -reductionDb / 20.0f;
+}
+
+void SoftKneeCore::kneeTargets (float* over, int n) const noexcept
+{
+    // softKneeReductionDb's arithmetic, four frames at a time, with all three outcomes formed and one chosen.
+    const auto t = lanes::splat (threshold), s = lanes::splat (slope), zero = lanes::splat (0.0f);
+    const auto halfKnee = lanes::splat (kneeDb * 0.5f), twoKnees = lanes::splat (2.0f * kneeDb);
+    const auto lowerEdge = zero - halfKnee;
+    for (int i = 0; i < n; i += 4)
+    {
+        const auto o = lanes::load4 (over + i) - t;
+        const auto inside = s * (o + halfKnee) * (o + halfKnee) / twoKnees;
+        lanes::store4 (over + i, lanes::select (o > halfKnee, s * o, lanes::select (o > lowerEdge, inside, zero)));
+    }
 }
 
 float SoftKneeCore::reduce (float& reductionDb, float levelDb) noexcept
@@ -506,43 +662,179 @@ void BusCompressor::processBlock (float* const* channel, int numChannels, int st
         return;
     }
 
-    for (int first = start; first < start + numFrames; first += subBlock)
+    if (numFrames <= shortCall)
     {
-        const int n = juce::jmin (subBlock, start + numFrames - first);
-        for (int i = 0; i < n; ++i)
+        processShort (channel, numChannels, start, numFrames);
+        return;
+    }
+
+    // The detector, the reduction, the make-up's power averages and the make-up are followers in series, with
+    // array steps between them (the level's log10, the knee, the gain's exp10, the make-up's target). Pass p takes
+    // sub-block p into the detector while sub-blocks p - 1, p - 2 and p - 3 each move on to the next follower,
+    // so the four recursions run side by side in one loop; every frame goes through the steps in their order.
+    // A call too short for four sub-blocks of the longest length takes shorter ones (a multiple of 4 frames, for
+    // the steps four frames at a time), so that its followers still overlap.
+    const int sub = numFrames >= depth * subBlock ? subBlock
+                                                  : juce::jlimit (16, subBlock, (numFrames + 4 * depth - 1) / (4 * depth) * 4);
+    const int numBlocks = (numFrames + sub - 1) / sub;
+    float det = detectorDb, red = reductionDb, meter = meterDb;
+    float inP = autoMakeup.inPower, outP = autoMakeup.outPower, m = autoMakeup.makeup;
+    const float da = detAttack, dr = detRelease, ra = redAttack, rr = redRelease;
+
+    for (int pass = 0; pass < numBlocks + depth - 1; ++pass)
+    {
+        // Follower s takes sub-block pass - s: len[s] frames from first[s] of the call (none at the ends).
+        int len[depth], first[depth];
+        Frames* f[depth];
+        for (int s = 0; s < depth; ++s)
         {
-            // The peak starts at 0 and is never NaN, so comparisons give what std::fmax would.
-            float peak = 0.0f, sumOfSquares = 0.0f;
+            const int b = pass - s;
+            const bool has = b >= 0 && b < numBlocks;
+            first[s] = start + (has ? b : 0) * sub;
+            len[s] = has ? juce::jmin (sub, start + numFrames - first[s]) : 0;
+            f[s] = &frames[(has ? b : 0) % depth];
+        }
+
+        if (len[0] > 0)
+        {
+            // Channel by channel so that the frames vectorise; each frame takes its channels in order. The peak
+            // starts at 0 and is never NaN, so comparisons give what std::fmax would.
+            float* level = f[0]->levels;
+            float* power = f[0]->powers;
+            const int n = len[0];
+            for (int i = 0; i < n; ++i)
+                level[i] = power[i] = 0.0f;
             for (int ch = 0; ch < numChannels; ++ch)
             {
-                const float x = channel[ch][first + i];
-                const float m = std::abs (x);
-                peak = m > peak ? m : peak;
-                sumOfSquares += x * x;
+                const float* x = channel[ch] + first[0];
+                for (int i = 0; i < n; ++i)
+                {
+                    const float a = std::abs (x[i]);
+                    level[i] = a > level[i] ? a : level[i];
+                    power[i] += x[i] * x[i];
+                }
             }
-            levels[i] = peak > 1.0e-9f ? peak : 1.0e-9f; // gainToDb's floor
-            powers[i] = sumOfSquares;
+            for (int i = 0; i < n; ++i)
+                level[i] = level[i] > 1.0e-9f ? level[i] : 1.0e-9f; // gainToDb's floor
+            vmath::log10 (level, level, n);
+            for (int i = 0; i < n; ++i)
+                level[i] = 20.0f * level[i];
         }
 
-        vmath::log10 (levels, levels, n);
-        for (int i = 0; i < n; ++i)
-        {
-            follow (detectorDb, 20.0f * levels[i], detAttack, detRelease);
-            levels[i] = reduceExponent (reductionDb, detectorDb);
-        }
+        float* const detected = f[0]->levels;
+        float* const reduced = f[1]->levels;
+        const float* const gain = f[2]->levels;
+        const float* const power = f[2]->powers;
+        float* const averageIn = f[2]->in;
+        float* const averageOut = f[2]->out;
+        float* const madeUp = f[3]->levels;
+        const float* const targetIn = f[3]->in;
+        const float* const target = f[3]->out;
+        auto frame = [&] (int i, auto edge) __attribute__ ((always_inline)) {
+            constexpr bool checked = decltype (edge)::value;
+            if (! checked || i < len[0])
+            {
+                follow (det, detected[i], da, dr);
+                detected[i] = det;
+            }
+            if (! checked || i < len[1])
+            {
+                follow (red, reduced[i], ra, rr);
+                meter = red > meter ? red : meter; // never NaN: std::fmax without the library call
+                reduced[i] = red;
+            }
+            if (! checked || i < len[2])
+            {
+                autoMakeup.followPowers (power[i], gain[i], inP, outP);
+                averageIn[i] = inP;
+                averageOut[i] = outP;
+            }
+            if (! checked || i < len[3])
+            {
+                autoMakeup.followTarget (m, targetIn[i], target[i]);
+                madeUp[i] = madeUp[i] * m;
+            }
+        };
 
-        vmath::exp10 (levels, levels, n);
-        // The make-up's followers in a local copy: stores through the channel pointers could alias them.
-        auto makeup = autoMakeup;
-        for (int i = 0; i < n; ++i)
+        if (len[0] == sub && len[1] == sub && len[2] == sub && len[3] == sub)
+            for (int i = 0; i < sub; ++i)
+                frame (i, std::false_type {});
+        else
+            for (int i = 0, n = juce::jmax (juce::jmax (len[0], len[1]), juce::jmax (len[2], len[3])); i < n; ++i)
+                frame (i, std::true_type {});
+
+        if (len[0] > 0)
+            kneeTargets (detected, len[0]);
+        if (len[1] > 0)
         {
-            const float g = levels[i];
-            const float gm = g * makeup.process (powers[i], g);
-            for (int ch = 0; ch < numChannels; ++ch)
-                channel[ch][first + i] *= gm;
+            for (int i = 0; i < len[1]; ++i)
+                reduced[i] = -reduced[i] / 20.0f;
+            vmath::exp10 (reduced, reduced, len[1]);
         }
-        autoMakeup = makeup;
+        if (len[2] > 0)
+            autoMakeup.targets (averageIn, averageOut, len[2]);
+        for (int ch = 0; ch < numChannels && len[3] > 0; ++ch)
+        {
+            float* x = channel[ch] + first[3];
+            for (int i = 0; i < len[3]; ++i)
+                x[i] *= madeUp[i];
+        }
     }
+
+    detectorDb = det;
+    reductionDb = red;
+    meterDb = meter;
+    autoMakeup.inPower = inP;
+    autoMakeup.outPower = outP;
+    autoMakeup.makeup = m;
+}
+
+void BusCompressor::processShort (float* const* channel, int numChannels, int start, int numFrames) noexcept
+{
+    // The detector's levels, their log10, the detector and the reduction frame by frame, the gains' exp10, the
+    // make-up frame by frame.
+    float* level = frames[0].levels;
+    float* power = frames[0].powers;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        // The peak starts at 0 and is never NaN, so comparisons give what std::fmax would.
+        float peak = 0.0f, sumOfSquares = 0.0f;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float x = channel[ch][start + i];
+            const float m = std::abs (x);
+            peak = m > peak ? m : peak;
+            sumOfSquares += x * x;
+        }
+        level[i] = peak > 1.0e-9f ? peak : 1.0e-9f; // gainToDb's floor
+        power[i] = sumOfSquares;
+    }
+
+    vmath::log10 (level, level, numFrames);
+    // The followers in locals: stores into the arrays could otherwise alias them.
+    float det = detectorDb, red = reductionDb, meter = meterDb;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        follow (det, 20.0f * level[i], detAttack, detRelease);
+        follow (red, softKneeReductionDb (det - threshold, slope, kneeDb), redAttack, redRelease);
+        meter = red > meter ? red : meter; // never NaN: std::fmax without the library call
+        level[i] = -red / 20.0f;
+    }
+    detectorDb = det;
+    reductionDb = red;
+    meterDb = meter;
+
+    vmath::exp10 (level, level, numFrames);
+    // The make-up's followers in a local copy: stores through the channel pointers could alias them.
+    auto makeup = autoMakeup;
+    for (int i = 0; i < numFrames; ++i)
+    {
+        const float g = level[i];
+        const float gm = g * makeup.process (power[i], g);
+        for (int ch = 0; ch < numChannels; ++ch)
+            channel[ch][start + i] *= gm;
+    }
+    autoMakeup = makeup;
 }
 
 void Leveller::reset() noexcept

@@ -52,8 +52,11 @@ struct BandCompressor
 private:
     static constexpr int subBlock = 64;
 
-    // One frame of the reduction's follower from the linked level's log10: the gain's exponent of ten.
-    float reductionStep (float& reduction, float& meter, float levelLog10) const noexcept;
+    // The reduction's steps over gains[0 .. n): the targets from the linked levels' log10 (n rounded up to 4
+    // must fit), the follower toward them, and the gains' exponents of ten.
+    void targets (int n) noexcept;
+    void followTargets (float& reduction, float& meter, int n) noexcept;
+    void exponents (int n) noexcept;
     // The gains of frames first .. first + n, in gains, applied to the bands of the channels.
     void applyGains (float* const* channel, int numChannels, int first, int n) noexcept;
 
@@ -80,17 +83,24 @@ struct Enhancer
 
     void reset() noexcept;
     void beginBlock (double rate) noexcept;
-    // Frames start .. start + numFrames of each channel in place, at one amount. The envelope runs sample by
-    // sample; the tanh over a sub-block of its normalised band at a time.
+    // Frames start .. start + numFrames of each channel in place, at one amount. The filters and the envelope
+    // run sample by sample; the tanh over a sub-block of its normalised band at a time.
     void processBlock (float* const* channel, int numChannels, int start, int numFrames, float amount) noexcept;
 
 private:
-    static constexpr int subBlock = 64;
+    // Frames in flight between the envelope and the high-pass: sub-blocks of span frames in a ring of ringFrames
+    // (a power of two); a call of up to shortCall frames, too short to fill the ring, takes the steps in turn.
+    static constexpr int span = 16, ringFrames = 2 * span, shortCall = 16;
+
+    void processShort (float* x0, float* x1, int numChannels, int numFrames, float amount) noexcept;
+    // The ratio, its tanh and the overtones of frames first .. first + n (n <= span) of the ring.
+    void shape (int first, int n) noexcept;
 
     float envAttack = 0.0f, envRelease = 0.0f;
-    float ratios[2][subBlock] {};    // the band over its envelope
-    float envelopes[2][subBlock] {}; // the envelope at each sample
-    float shaped[2][subBlock] {};    // drive x ratio, then its tanh
+    // Each frame's two channels side by side.
+    float ratios[2 * ringFrames] {};    // the source's band, then the band over its envelope
+    float envelopes[2 * ringFrames] {}; // the envelope at each sample
+    float overtones[2 * ringFrames] {}; // drive x ratio, its tanh, then the overtones
 };
 
 // Lowers one filtered band (sibilance, harshness) by as many dB as its level comes near or above the
@@ -171,6 +181,22 @@ struct AutoMakeup
     // the leveller and the parallel compressor their mean); gain: the compressor's linear gain.
     float process (float power, float gain) noexcept;
 
+    // process in its three steps, for an owner that takes them over arrays of frames: the power averages of a
+    // frame; the targets of n frames from their averages (out[i] becomes the target; n rounded up to a multiple
+    // of 4 must fit the arrays); the make-up's follower toward a frame's target.
+    void followPowers (float power, float gain, float& in, float& out) const noexcept
+    {
+        const float o = gain * gain * power;
+        in = power + powerCoef * (in - power);
+        out = o + powerCoef * (out - o);
+    }
+    void targets (const float* in, float* out, int n) const noexcept;
+    void followTarget (float& m, float in, float target) const noexcept
+    {
+        if (in > values.powerFloor)
+            m = target + makeupCoef * (m - target);
+    }
+
 private:
     float powerCoef = 0.0f, makeupCoef = 0.0f;
 };
@@ -200,7 +226,10 @@ struct SoftKneeCore
     // The same step; returns that gain's exponent of ten (-reductionDb / 20), for gains taken over arrays.
     float reduceExponent (float& reductionDb, float levelDb) noexcept;
 
-private:
+protected:
+    // softKneeReductionDb of each over[i] - threshold in place, for i < n rounded up to a multiple of 4.
+    void kneeTargets (float* over, int n) const noexcept;
+
     float threshold = 0.0f, slope = 0.0f, kneeDb = 0.0f, redAttack = 0.0f, redRelease = 0.0f;
 };
 
@@ -233,10 +262,22 @@ struct BusCompressor : SoftKneeCore
 
 private:
     static constexpr int subBlock = 64;
+    // The followers in series (detector, reduction, power averages, make-up): the sub-blocks in flight.
+    static constexpr int depth = 4;
+    // A call of up to this many frames is too short to fill the pipeline and takes the steps in turn.
+    static constexpr int shortCall = subBlock;
+
+    void processShort (float* const* channel, int numChannels, int start, int numFrames) noexcept;
+
+    struct Frames
+    {
+        float levels[subBlock]; // the peak, its dB, the detector, the knee's target, the reduction, the gain
+        float powers[subBlock]; // the sum of squares
+        float in[subBlock], out[subBlock]; // the make-up's power averages, then (out) its target
+    };
 
     float detAttack = 0.0f, detRelease = 0.0f;
-    float levels[subBlock] {}; // per frame: the peak, its log10, the gain's exponent of ten, then the gain
-    float powers[subBlock] {}; // a frame's sum of squares
+    Frames frames[depth] {};
 };
 
 // Mean-square levelling with a soft knee whose threshold and ratio move with the amount, followed by

@@ -42,6 +42,32 @@ inline Pair load4 (const float* p) noexcept
 
 inline void store4 (float* p, Pair v) noexcept { std::memcpy (p, &v, sizeof v); }
 
+// Two consecutive samples in lanes 0 and 1 (2 and 3 zero), and lanes 0 and 1 back: a frame's channels in an
+// interleaved array.
+inline Pair load2 (const float* p) noexcept
+{
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    const __m128i v = _mm_loadl_epi64 (reinterpret_cast<const __m128i_u*> (p));
+    Pair x;
+    std::memcpy (&x, &v, sizeof x);
+    return x;
+#else
+    return pair (p[0], p[1]);
+#endif
+}
+
+inline void store2 (float* p, Pair v) noexcept
+{
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+    __m128i x;
+    std::memcpy (&x, &v, sizeof x);
+    _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (p), x);
+#else
+    p[0] = v[0];
+    p[1] = v[1];
+#endif
+}
+
 // The correctly rounded square root of each lane, as std::sqrt gives it.
 inline Pair sqrt (Pair x) noexcept
 {
@@ -64,11 +90,25 @@ inline Pair sqrt (Pair x) noexcept
 #if defined(__GNUC__) || defined(__clang__)
 typedef int Mask __attribute__ ((vector_size (16)));
 
+#if defined(__SSE2__)
+// The bit operations in the floating-point domain: on a follower's recursion an integer-domain and/or would add
+// a bypass delay to each step.
+// |x|: the sign bit cleared, as std::abs does.
+inline Pair abs (Pair x) noexcept { return (Pair) _mm_andnot_ps ((__m128) splat (-0.0f), (__m128) x); }
+
+// a where a lane's condition holds, b elsewhere.
+inline Pair select (Mask condition, Pair a, Pair b) noexcept
+{
+    const auto c = (__m128) condition;
+    return (Pair) _mm_or_ps (_mm_and_ps (c, (__m128) a), _mm_andnot_ps (c, (__m128) b));
+}
+#else
 // |x|: the sign bit cleared, as std::abs does.
 inline Pair abs (Pair x) noexcept { return (Pair) ((Mask) x & ~(Mask) splat (-0.0f)); }
 
 // a where a lane's condition holds, b elsewhere.
 inline Pair select (Mask condition, Pair a, Pair b) noexcept { return (Pair) ((condition & (Mask) a) | (~condition & (Mask) b)); }
+#endif
 
 // juce::jlimit in each lane: low below low, high above high, anything else (NaN too) as it is.
 inline Pair limit (Pair low, Pair high, Pair x) noexcept { return select (x < low, low, select (high < x, high, x)); }

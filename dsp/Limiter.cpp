@@ -1,4 +1,5 @@
 #include "Limiter.h"
+#include "Lanes.h"
 
 namespace kbass
 {
@@ -98,8 +99,11 @@ OutputStage::Result OutputStage::process (const juce::dsp::AudioBlock<float>& bl
         const int n = juce::jmin (subBlock, numSamples - start);
         const int span = K + n;
 
-        for (int i = 0; i < n; ++i)
-            drive[i] = outputGain.getNextValue() * limitDrive.getNextValue();
+        if (outputGain.isSmoothing() || limitDrive.isSmoothing())
+            for (int i = 0; i < n; ++i)
+                drive[i] = outputGain.getNextValue() * limitDrive.getNextValue();
+        else
+            std::fill (drive, drive + n, outputGain.getTargetValue() * limitDrive.getTargetValue());
 
         unroll (L.gainNeed, L.writePos, need);
         for (int ch = 0; ch < nc; ++ch)
@@ -112,13 +116,25 @@ OutputStage::Result OutputStage::process (const juce::dsp::AudioBlock<float>& bl
             wrapInto (L.delay[ch], L.writePos, w + K, n);
         }
 
-        for (int i = 0; i < n; ++i)
+        // Channel by channel so that the frames vectorise, each frame's channels in order; then the needs four
+        // frames at a time, every quotient formed and the needed ones kept.
+        float* framePeak = need + K;
+        std::fill (framePeak, framePeak + n, 0.0f);
+        for (int ch = 0; ch < nc; ++ch)
         {
-            float peak = 0.0f;
-            for (int ch = 0; ch < nc; ++ch)
-                peak = peakOf (peak, std::abs (delayed[ch][(size_t) (K + i)]));
-            need[K + i] = peak > Limiter::ceiling ? Limiter::ceiling / peak : 1.0f;
+            const float* w = delayed[ch].data() + K;
+            for (int i = 0; i < n; ++i)
+                framePeak[i] = peakOf (framePeak[i], std::abs (w[i]));
         }
+        const auto ceiling = lanes::splat (Limiter::ceiling), one = lanes::splat (1.0f);
+        int quad = 0;
+        for (; quad + 4 <= n; quad += 4)
+        {
+            const auto p = lanes::load4 (framePeak + quad);
+            lanes::store4 (framePeak + quad, lanes::select (p > ceiling, ceiling / p, one));
+        }
+        for (; quad < n; ++quad)
+            framePeak[quad] = framePeak[quad] > Limiter::ceiling ? Limiter::ceiling / framePeak[quad] : 1.0f;
         wrapInto (L.gainNeed, L.writePos, need + K, n);
 
         for (int j0 = 0; j0 < span; j0 += ringSize)
@@ -132,25 +148,39 @@ OutputStage::Result OutputStage::process (const juce::dsp::AudioBlock<float>& bl
                 suf[j] = m = need[j] < m ? need[j] : m;
         }
 
-        float gain = L.gain;
+        // The follower's coefficient is chosen in the lanes, not by a branch that a limiter at work mispredicts.
+        auto gain = lanes::splat (L.gain);
+        const auto attack = lanes::splat (L.attackCoef), release = lanes::splat (L.releaseCoef);
         for (int i = 0; i < n; ++i)
         {
             const float window = suf[i] < pre[i + K] ? suf[i] : pre[i + K];
-            const float lowest = window < 1.0f ? window : 1.0f;
-            const float coef = lowest < gain ? L.attackCoef : L.releaseCoef;
-            gain = lowest + coef * (gain - lowest);
-            gains[i] = gain;
-            lowestGain = gain < lowestGain ? gain : lowestGain;
+            const auto lowest = lanes::splat (window < 1.0f ? window : 1.0f);
+            gain = lowest + lanes::select (lowest < gain, attack, release) * (gain - lowest);
+            gains[i] = gain[0];
+            lowestGain = gain[0] < lowestGain ? gain[0] : lowestGain;
         }
-        L.gain = gain;
+        L.gain = gain[0];
         L.writePos = (L.writePos + n) % ringSize;
 
+        // Four frames at a time, each lane keeping its own peak: the largest of the lanes' is the one of the frames.
+        const auto high = lanes::splat (Limiter::ceiling), low = lanes::splat (-Limiter::ceiling);
         for (int ch = 0; ch < nc; ++ch)
         {
             const float* w = delayed[ch].data();
             float* out = channel[ch] + start;
-            float peak = peaks[ch];
-            for (int i = 0; i < n; ++i)
+            auto lanePeaks = lanes::pair (peaks[ch], 0.0f);
+            int i = 0;
+            for (; i + 4 <= n; i += 4)
+            {
+                const auto y = lanes::limit (low, high, lanes::load4 (w + i) * lanes::load4 (gains + i));
+                lanes::store4 (out + i, y);
+                const auto a = lanes::abs (y);
+                lanePeaks = lanes::select (a > lanePeaks, a, lanePeaks);
+            }
+            float peak = 0.0f;
+            for (int lane = 0; lane < 4; ++lane)
+                peak = peakOf (peak, lanePeaks[lane]);
+            for (; i < n; ++i)
             {
                 const float y = juce::jlimit (-Limiter::ceiling, Limiter::ceiling, w[i] * gains[i]);
                 out[i] = y;

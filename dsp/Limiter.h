@@ -38,7 +38,7 @@ struct OutputStage
     };
 
     // Samples computed a pass at a time: the stack arrays of one pass.
-    static constexpr int subBlock = 128;
+    static constexpr int subBlock = 512;
 
     Limiter limiter;
     LinearSmoother outputGain { 0.0f };

@@ -95,8 +95,9 @@ ToneStage::Reductions ToneStage::process (const juce::dsp::AudioBlock<float>& bl
         kbass::lanes::filterSeries (channel, nc, start, len, inputGain, eq, { lowOn, midOn, highOn });
         chug.processBlock (channel, nc, start, len);
         deHarsh.processBlock (channel, nc, start, len);
-        bus.processBlock (channel, nc, start, len);
     }
+    // Last in the chain, so the whole block at once: its followers run side by side over long runs.
+    bus.processBlock (channel, nc, 0, numSamples);
 
     chug.endBlock();
     return { chug.meterDb, deHarsh.meterDb, bus.meterDb };

@@ -6,6 +6,7 @@
 #include "dsp/Limiter.h"
 #include "dsp/Meters.h"
 #include "dsp/SaturateStage.h"
+#include "dsp/VectorMath.h"
 #include "tests/common/EngineTestSupport.h"
 #include <cmath>
 #include <complex>
@@ -714,6 +715,92 @@ TEST (Dynamics, BusCompressorKneeAndSlope)
     }
 }
 
+// The bus compressor runs its followers a sub-block apart over a whole call: the bits of the frame-by-frame form
+// (peak and power, log10, detector, knee, reduction, exp10, make-up, gain), for calls of any size, on one channel
+// or two, with the amount moving between calls, a level about the knee, loud peaks and silence.
+TEST (Dynamics, BusCompressorGivesTheBitsOfTheFrameByFrameForm)
+{
+    const kbass::AutoMakeup::Values makeup { 0.4, 0.3, 40.0f, 1.0e-7f };
+    const kbass::BusCompressor::Values bass { 0.0005, 0.040, 0.0f, -30.0f, 2.0f, 4.0f, 6.0f, 0.010, 0.130, makeup };
+    // Quick power averages and a floor that the quiet passages cross, so that the make-up holds now and then.
+    const kbass::AutoMakeup::Values quickMakeup { 0.02, 0.01, 40.0f, 2.0e-4f };
+    const kbass::BusCompressor::Values slam { 0.0001, 0.03, -6.0f, -34.0f, 20.0f, 0.0f, 3.0f, 0.0003, 0.045, quickMakeup };
+    struct Case { const kbass::BusCompressor::Values* values; int channels; };
+    for (auto c : { Case { &bass, 2 }, Case { &bass, 1 }, Case { &slam, 2 } })
+    {
+        const double rate = 48000.0;
+        const auto& v = *c.values;
+        kbass::BusCompressor bus (v);
+        kbass::AutoMakeup frameMakeup (v.makeup);
+        float det = -120.0f, red = 0.0f;
+        const int sizes[] = { 512, 1, 7, 64, 65, 511, 300, 128, 3 };
+        std::vector<float> block[2], frames[2];
+        float largest = 0.0f;
+        int t = 0;
+        for (int k = 0; k < 36; ++k)
+        {
+            const int n = sizes[k % 9];
+            const float amount = k % 4 == 3 ? 0.3f : 0.9f;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                block[ch].resize ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    // A tone whose level swings through the knee, a burst of loud peaks, then silence.
+                    const int s = t + i;
+                    const float twoPi = 2.0f * juce::MathConstants<float>::pi;
+                    const float swing = 0.05f + 0.04f * std::sin (twoPi * 3.0f * (float) s / (float) rate);
+                    const float level = s % 9000 < 6000 ? swing : (s % 9000 < 7000 ? 0.9f : 0.0f);
+                    block[ch][(size_t) i] = level * (1.0f - 0.3f * (float) ch) * std::sin (twoPi * 110.0f * (float) s / (float) rate);
+                }
+                frames[ch] = block[ch];
+            }
+
+            bus.beginBlock (rate, amount);
+            float* p[2] = { block[0].data(), block[1].data() };
+            bus.processBlock (p, c.channels, 0, n);
+
+            const float da = kbass::onePoleCoef (rate, v.detectorAttack), dr = kbass::onePoleCoef (rate, v.detectorRelease);
+            const float ra = kbass::onePoleCoef (rate, v.reductionAttack), rr = kbass::onePoleCoef (rate, v.reductionRelease);
+            const float threshold = v.thresholdAtZero + v.thresholdPerAmount * amount;
+            const float slope = 1.0f - 1.0f / (v.ratioAtZero + v.ratioPerAmount * amount);
+            frameMakeup.beginBlock (rate);
+            float meter = 0.0f;
+            for (int i = 0; i < n; ++i)
+            {
+                float peak = 0.0f, power = 0.0f;
+                for (int ch = 0; ch < c.channels; ++ch)
+                {
+                    const float x = frames[ch][(size_t) i];
+                    peak = std::fmax (peak, std::abs (x));
+                    power += x * x;
+                }
+                float level = std::fmax (peak, 1.0e-9f);
+                kbass::vmath::log10 (&level, &level, 1);
+                kbass::follow (det, 20.0f * level, da, dr);
+                kbass::follow (red, kbass::softKneeReductionDb (det - threshold, slope, v.kneeDb), ra, rr);
+                meter = std::fmax (meter, red);
+                float gain = -red / 20.0f;
+                kbass::vmath::exp10 (&gain, &gain, 1);
+                const float total = gain * frameMakeup.process (power, gain);
+                for (int ch = 0; ch < c.channels; ++ch)
+                    frames[ch][(size_t) i] *= total;
+            }
+
+            for (int ch = 0; ch < c.channels; ++ch)
+                ASSERT_EQ (std::memcmp (block[ch].data(), frames[ch].data(), (size_t) n * sizeof (float)), 0)
+                    << "block " << k << " of " << n << ", channel " << ch << " of " << c.channels;
+            ASSERT_EQ (bus.detectorDb, det);
+            ASSERT_EQ (bus.reductionDb, red);
+            ASSERT_EQ (bus.meterDb, meter);
+            ASSERT_EQ (bus.autoMakeup.makeup, frameMakeup.makeup);
+            largest = std::fmax (largest, meter);
+            t += n;
+        }
+        EXPECT_GT (largest, 10.0f) << "the peaks must be compressed for the comparison to mean anything";
+    }
+}
+
 TEST (Dynamics, BusCompressorTurnedOffHoldsResetState)
 {
     kbass::BusCompressor bus { kbass::ToneStage::busValues };
@@ -821,6 +908,85 @@ TEST (ToneStage, CompressionReportsReductionsAndEmptyBlockReportsZero)
     const auto z = tone.process (eb, s);
     EXPECT_EQ (z.lowDb, 0.0f);
     EXPECT_EQ (z.busDb, 0.0f);
+}
+
+// The enhancer runs its filters and its envelope several frames apart over a whole call: the bits of the
+// sample-by-sample form, for calls of any size, on one channel or two, with the amount moving between calls and
+// turned off and on again.
+TEST (Dynamics, EnhancerGivesTheBitsOfTheSampleBySampleForm)
+{
+    const double rate = 48000.0;
+    const kbass::Enhancer::Values values { 0.005, 0.080 };
+    for (int channels : { 2, 1 })
+    {
+        kbass::Enhancer block (values);
+        kbass::Svf source, highPass, lowPass;
+        for (auto* f : { &block.source, &block.highPass, &block.lowPass, &source, &highPass, &lowPass })
+            f->prepare (rate);
+        for (auto* f : { &block.source, &source })
+            f->setLowPass (110.0f, kbass::Svf::butterworth2);
+        for (auto* f : { &block.highPass, &highPass })
+            f->setHighPass (140.0f, kbass::Svf::butterworth2);
+        for (auto* f : { &block.lowPass, &lowPass })
+            f->setLowPass (1200.0f, kbass::Svf::butterworth2);
+        const float attack = kbass::onePoleCoef (rate, values.envelopeAttack);
+        const float release = kbass::onePoleCoef (rate, values.envelopeRelease);
+        float envelope[2] = { 0.0f, 0.0f };
+
+        const int sizes[] = { 512, 1, 7, 64, 65, 511, 300, 128, 3, 16, 200 };
+        std::vector<float> blocks[2], samples[2];
+        float largestAdded = 0.0f;
+        int t = 0;
+        for (int k = 0; k < 33; ++k)
+        {
+            const int n = sizes[k % 11];
+            const float amount = k % 5 == 4 ? 0.0f : 0.2f + 0.1f * (float) (k % 3);
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                blocks[ch].resize ((size_t) n);
+                for (int i = 0; i < n; ++i)
+                {
+                    const float s = (float) (t + i) / (float) rate, twoPi = 2.0f * juce::MathConstants<float>::pi;
+                    const float level = (t + i) % 6000 < 4000 ? 0.6f : 0.05f;
+                    blocks[ch][(size_t) i] = level * (1.0f - 0.3f * (float) ch) * (std::sin (twoPi * 55.0f * s)
+                                                                                  + 0.5f * std::sin (twoPi * (82.0f + 5.0f * (float) ch) * s));
+                }
+                samples[ch] = blocks[ch];
+            }
+
+            block.beginBlock (rate);
+            float* p[2] = { blocks[0].data(), blocks[1].data() };
+            block.processBlock (p, channels, 0, n, amount);
+
+            for (int i = 0; i < n; ++i)
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    const float x = samples[ch][(size_t) i];
+                    const float r = source.processSample (x, ch);
+                    if (! kbass::isOn (amount))
+                        continue;
+                    kbass::follow (envelope[ch], std::abs (r), attack, release);
+                    const float ratio = r / (values.normaliser * envelope[ch] + values.offset);
+                    float shaped = values.drive * ratio;
+                    kbass::vmath::tanh (&shaped, &shaped, 1);
+                    const float h = envelope[ch] * (shaped + values.rectified * std::abs (ratio));
+                    const float y = values.outputGain * amount * lowPass.processSample (highPass.processSample (h, ch), ch);
+                    samples[ch][(size_t) i] = x + y;
+                    largestAdded = std::fmax (largestAdded, std::abs (y));
+                }
+
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                ASSERT_EQ (std::memcmp (blocks[ch].data(), samples[ch].data(), (size_t) n * sizeof (float)), 0)
+                    << "block " << k << " of " << n << ", channel " << ch << " of " << channels;
+                ASSERT_EQ (block.envelope[ch], envelope[ch]) << "block " << k;
+                ASSERT_EQ (block.lowPass.ic2eq[ch], lowPass.ic2eq[ch]) << "block " << k;
+                ASSERT_EQ (block.source.ic1eq[ch], source.ic1eq[ch]) << "block " << k;
+            }
+            t += n;
+        }
+        EXPECT_GT (largestAdded, 0.01f) << "the fixture must make overtones";
+    }
 }
 
 // The enhancer, the only thing on: each output sample is x + 1.6 e y, with y the overtones of the band under
