@@ -132,12 +132,36 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
     };
 
     // In sub-blocks: the smoothed mix and drive; the high-pass; the curve over the whole sub-block (the tanh
-    // curves through the array math); DC blocker and colouring filters; the make-up's targets; then, sample by
-    // sample, the make-up and the blend. Filter and blocker states are per channel, so running the filters a
+    // curves through the array math); DC blocker and colouring filters; the make-up's targets; the make-up four
+    // samples at a time; then the blend. Filter and blocker states are per channel, so running the filters a
     // pass at a time, or a sub-block apart, changes no sample. The level followers ride in the filter passes,
-    // whose own recursions they wait beside; what is left for the last pass is the make-up's recursion alone.
+    // whose own recursions they wait beside.
     float m[2][subBlock], dr[2][subBlock], wet[2][2][subBlock], inPs[2][subBlock], outPs[subBlock], target[subBlock];
+    float gain[subBlock];
     float inP = inPower, outP = outPower, mk = makeup;
+
+    // The make-up's recursion mk = target + 0.999 (mk - target), gain[i] its value at sample i. Sample by sample its
+    // chain of a subtraction, a multiply and an add is the longest wait in the stage; four samples at a time it
+    // is mk[i + k] = f[k] + 0.999^(k + 1) mk[i - 1], with f the four targets' shares, computed beside the chain:
+    // one multiply and one add per four samples. It rounds differently, a few units in the last place.
+    auto makeups = [&mk] (const float* t, float* g, int n) {
+        constexpr float c = 0.999f;
+        constexpr float share = 1.0f - c; // exact
+        const auto powers = lanes::Pair { c, c * c, c * c * c, c * c * c * c };
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            const float f0 = share * t[i];
+            const float f1 = c * f0 + share * t[i + 1];
+            const float f2 = c * f1 + share * t[i + 2];
+            const float f3 = c * f2 + share * t[i + 3];
+            const auto v = lanes::Pair { f0, f1, f2, f3 } + powers * lanes::splat (mk);
+            lanes::store4 (g + i, v);
+            mk = v[3];
+        }
+        for (; i < n; ++i)
+            g[i] = mk = t[i] + c * (mk - t[i]);
+    };
     if (numChannels == 0)
     {
         for (int start = 0; start < numSamples; start += subBlock)
@@ -150,8 +174,7 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
                 outPs[i] = outP = coef * outP;
             }
             targets (inPs[0], outPs, target, n);
-            for (int i = 0; i < n; ++i)
-                mk = target[i] + 0.999f * (mk - target[i]);
+            makeups (target, gain, n);
         }
         inPower = inP;
         outPower = outP;
@@ -205,15 +228,13 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
         colour (pass, state);
 
         targets (inPs[cur], outPs, target, n);
-        for (int i = 0; i < n; ++i)
-        {
-            mk = target[i] + 0.999f * (mk - target[i]);
-            for (int ch = 0; ch < numChannels; ++ch)
+        makeups (target, gain, n);
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < n; ++i)
             {
                 float& x = out[ch][start + i];
-                x = x + m[cur][i] * (wet[cur][ch][i] * mk - x);
+                x = x + m[cur][i] * (wet[cur][ch][i] * gain[i] - x);
             }
-        }
     }
 
     inPower = state.inP;

@@ -379,25 +379,32 @@ TEST (AmpStage, SilenceGivesFiniteMakeup)
 
 // A signal far louder than any curve's output pins the level-matching target at its upper limit of 8 from the
 // first sample on; the make-up then moves towards it by the fixed per-sample factor 0.999, whatever the rate:
-// makeup = 8 - 7 x 0.999^n after n samples.
+// makeup = 8 - 7 x 0.999^n after n samples, in one block or in blocks of 7 and of 2 (so that the samples left
+// over from four-sample steps count too).
 TEST (AmpStage, MakeupApproachesItsLimitByAFixedFactorPerSample)
 {
     struct Case { int samples; float makeup; };
     for (double rate : { 44100.0, 352800.0 })
         for (auto c : { Case { 1000, 5.426132f }, Case { 3000, 7.652013f } })
-        {
-            kbass::AmpStage amp;
-            amp.prepare (rate);
-            kbass::Settings s;
-            s.ampMix = 1.0f;
-            juce::AudioBuffer<float> b (2, c.samples);
-            for (int i = 0; i < c.samples; ++i)
-                for (int ch = 0; ch < 2; ++ch)
-                    b.setSample (ch, i, 50.0f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) (100.0 * i / rate)));
-            juce::dsp::AudioBlock<float> block (b);
-            amp.process (block, s);
-            EXPECT_NEAR (amp.makeup, c.makeup, 2.0e-3f) << rate << " Hz after " << c.samples << " samples";
-        }
+            for (int blockSize : { c.samples, 7, 2 })
+            {
+                kbass::AmpStage amp;
+                amp.prepare (rate);
+                kbass::Settings s;
+                s.ampMix = 1.0f;
+                juce::AudioBuffer<float> b (2, c.samples);
+                for (int i = 0; i < c.samples; ++i)
+                    for (int ch = 0; ch < 2; ++ch)
+                        b.setSample (ch, i, 50.0f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) (100.0 * i / rate)));
+                for (int start = 0; start < c.samples; start += blockSize)
+                {
+                    juce::dsp::AudioBlock<float> block (b);
+                    auto part = block.getSubBlock ((size_t) start, (size_t) juce::jmin (blockSize, c.samples - start));
+                    amp.process (part, s);
+                }
+                EXPECT_NEAR (amp.makeup, c.makeup, 2.0e-3f)
+                    << rate << " Hz after " << c.samples << " samples in blocks of " << blockSize;
+            }
 }
 
 TEST (SaturateStage, RestingBelowThresholdPassesAndAtThresholdProcesses)
