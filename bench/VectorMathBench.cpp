@@ -1,5 +1,6 @@
 // Cost of the array math (dsp/VectorMath) beside the standard library's per-value calls, over 512 values:
-// ns per value, on each instruction set this host can run.
+// ns per value, on each instruction set this host can run; and the dispatched one over the short arrays the
+// processors hand it, where the cost of a call and of its last partial vector shows.
 #include "dsp/VectorMath.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@
 
 namespace
 {
-constexpr int count = 512;
+constexpr int longest = 512;
 
 using ArrayFn = void (*) (const float*, float*, int) noexcept;
 
@@ -24,21 +25,21 @@ void stdExp10 (const float* in, float* out, int n) noexcept { for (int i = 0; i 
 void stdLog10 (const float* in, float* out, int n) noexcept { for (int i = 0; i < n; ++i) out[i] = std::log10 (in[i]); }
 
 // Inputs where the processors use each function: drives of the waveshapers, gains in dB / 20, levels.
-std::vector<float> inputs (float from, float to)
+std::vector<float> inputs (float from, float to, int count)
 {
-    std::vector<float> x (count);
+    std::vector<float> x ((size_t) count);
     for (int i = 0; i < count; ++i)
         x[(size_t) i] = from + (to - from) * (float) ((i * 37) % count) / count;
     return x;
 }
 
-void run (benchmark::State& state, ArrayFn fn, float from, float to, long long target)
+void run (benchmark::State& state, ArrayFn fn, float from, float to, long long target, int count)
 {
 #if KELVO_HAVE_HWY
     hwy::SetSupportedTargetsForTest (target);
 #endif
-    const auto x = inputs (from, to);
-    std::vector<float> y (count);
+    const auto x = inputs (from, to, count);
+    std::vector<float> y ((size_t) count);
     for (auto _ : state)
     {
         fn (x.data(), y.data(), count);
@@ -68,7 +69,7 @@ void registerAll()
 #endif
     for (const auto& f : fns)
     {
-        benchmark::RegisterBenchmark ((std::string (f.name) + "/libm").c_str(), run, f.std, f.from, f.to, 0LL);
+        benchmark::RegisterBenchmark ((std::string (f.name) + "/libm").c_str(), run, f.std, f.from, f.to, 0LL, longest);
         for (auto t : targets)
         {
 #if KELVO_HAVE_HWY
@@ -76,8 +77,11 @@ void registerAll()
 #else
             const std::string which = "dispatched";
 #endif
-            benchmark::RegisterBenchmark ((std::string (f.name) + "/" + which).c_str(), run, f.vec, f.from, f.to, t);
+            benchmark::RegisterBenchmark ((std::string (f.name) + "/" + which).c_str(), run, f.vec, f.from, f.to, t, longest);
         }
+        for (int n : { 4, 13, 16, 64 })
+            benchmark::RegisterBenchmark ((std::string (f.name) + "/dispatched/" + std::to_string (n)).c_str(), run,
+                                          f.vec, f.from, f.to, 0LL, n);
     }
 }
 }  // namespace

@@ -19,24 +19,36 @@ namespace hn = hwy::HWY_NAMESPACE;
 using Tag = hn::ScalableTag<float>;
 using V = hn::Vec<Tag>;
 
-// Runs `f` over whole vectors, and over the last partial one through a zero-padded copy.
+// Runs `f` over whole vectors. An array of at least one vector ends with a whole vector that overlaps the one
+// before it; that last one is loaded first, so that working in place it still sees its inputs. A shorter array
+// goes through a masked load and store where the instruction set has them (they touch no memory past the end),
+// elsewhere through a zero-padded copy.
 template <typename F>
 HWY_INLINE void forEachVector (const float* in, float* out, int n, F f)
 {
     const Tag d;
     const int lanes = (int) hn::Lanes (d);
-    int i = 0;
-    for (; i + lanes <= n; i += lanes)
-        hn::StoreU (f (d, hn::LoadU (d, in + i)), d, out + i);
-    if (i < n)
+    if (n >= lanes)
     {
-        HWY_ALIGN float tail[HWY_MAX_BYTES / sizeof (float)] = {};
-        for (int j = i; j < n; ++j)
-            tail[j - i] = in[j];
-        hn::Store (f (d, hn::Load (d, tail)), d, tail);
-        for (int j = i; j < n; ++j)
-            out[j] = tail[j - i];
+        const V last = hn::LoadU (d, in + n - lanes);
+        for (int i = 0; i + lanes < n; i += lanes)
+            hn::StoreU (f (d, hn::LoadU (d, in + i)), d, out + i);
+        hn::StoreU (f (d, last), d, out + n - lanes);
+        return;
     }
+    if (n <= 0)
+        return;
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
+    const auto valid = hn::FirstN (d, (size_t) n);
+    hn::BlendedStore (f (d, hn::MaskedLoad (valid, d, in)), valid, d, out);
+#else
+    HWY_ALIGN float tail[HWY_MAX_BYTES / sizeof (float)] = {};
+    for (int j = 0; j < n; ++j)
+        tail[j] = in[j];
+    hn::Store (f (d, hn::Load (d, tail)), d, tail);
+    for (int j = 0; j < n; ++j)
+        out[j] = tail[j];
+#endif
 }
 
 // tanh (x) = x P (x^2) / Q (x^2), the minimax rational for relative error over |x| <= 9.02 (tools/fit-tanh.py).
