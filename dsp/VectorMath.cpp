@@ -123,17 +123,31 @@ HWY_NOINLINE void TanhTwoTanh (const float* in, float* out, int n)
 HWY_NOINLINE void Exp10 (const float* in, float* out, int n)
 {
     forEachVector (in, out, n, [] (Tag d, V x) {
-        // 10^x = e^(x ln 10). The rounding of x * ln 10 is put back as a first-order correction (exact where
-        // the target fuses multiply-add), as is the part of ln 10 below float precision.
-        const V ln10 = hn::Set (d, 2.30258512f);
-        const V ln10Low = hn::Set (d, -3.19754365e-8f);
-        const V y = hn::Mul (x, ln10);
-        const V rest = hn::MulAdd (x, ln10Low, hn::MulSub (x, ln10, y));
-        const V e = hn::Exp (d, y);
-        V r = hn::MulAdd (e, rest, e);
-        r = hn::IfThenElse (hn::Gt (x, hn::Set (d, 38.5318394f)), hn::Set (d, HUGE_VALF), r);
-        r = hn::IfThenElseZero (hn::Ge (x, hn::Set (d, -46.0f)), r);  // below the smallest subnormal, and -inf
-        return hn::IfThenElse (hn::IsNaN (x), x, r);
+        // 10^x = 2^k 10^r, k the nearest integer to x log2 (10). r = x - k log10 (2) with log10 (2) in two parts,
+        // the first of 16 bits so that k times it is exact on every target, fused or not; |r| <= 0.1506. 10^r is
+        // 1 + r P (r), the minimax fit of tools/fit-exp10.py (relative error 1.9e-8 with these float coefficients).
+        const hn::RebindToSigned<Tag> di;
+        const V xc = hn::Min (hn::Max (x, hn::Set (d, -46.0f)), hn::Set (d, 39.0f));
+        const V k = hn::Round (hn::Mul (xc, hn::Set (d, 3.32192802f)));
+        V r = hn::NegMulAdd (k, hn::Set (d, 0.30103302f), xc);
+        r = hn::NegMulAdd (k, hn::Set (d, -3.02435546e-6f), r);
+        V p = hn::Set (d, 0.209564537f);
+        p = hn::MulAdd (p, r, hn::Set (d, 0.542339444f));
+        p = hn::MulAdd (p, r, hn::Set (d, 1.17120206f));
+        p = hn::MulAdd (p, r, hn::Set (d, 2.03464174f));
+        p = hn::MulAdd (p, r, hn::Set (d, 2.65094924f));
+        p = hn::MulAdd (p, r, hn::Set (d, 2.30258512f));
+        V e = hn::MulAdd (p, r, hn::Set (d, 1.0f));
+        // 2^k in two factors, each a normal number for k in -153..130; only the last product may round to a
+        // subnormal or overflow.
+        const auto ki = hn::ConvertTo (di, k);
+        const auto k1 = hn::ShiftRight<1> (ki);
+        const auto bias = hn::Set (di, 127);
+        e = hn::Mul (e, hn::BitCast (d, hn::ShiftLeft<23> (hn::Add (k1, bias))));
+        e = hn::Mul (e, hn::BitCast (d, hn::ShiftLeft<23> (hn::Add (hn::Sub (ki, k1), bias))));
+        e = hn::IfThenElse (hn::Gt (x, hn::Set (d, 38.5318394f)), hn::Set (d, HUGE_VALF), e);
+        e = hn::IfThenElseZero (hn::Ge (x, hn::Set (d, -46.0f)), e);  // below the smallest subnormal, and -inf
+        return hn::IfThenElse (hn::IsNaN (x), x, e);
     });
 }
 
