@@ -1,6 +1,7 @@
 #include "Oversampler.h"
 
 #include <cstring>
+#include <type_traits>
 
 // x86-64 builds carry an eight-lane FIR beside the baseline's four lanes, and the IIR loops in AVX's encoding,
 // for hosts with AVX2.
@@ -494,14 +495,182 @@ struct AllpassRegisters
     }
 };
 
+#if KBASS_X86_AVX2
+// The same cascade with two sections to an eight-lane vector (group g holds sections 2g and 2g + 1; an odd
+// count leaves the last one on four lanes). In a round of the skew the two take different chunks, so each half
+// does exactly what the four-lane section does, and a group costs the operations of one section. Each group
+// puts its output in the round's buffer; the next round's group g takes the outputs of sections 2g - 1 and 2g
+// from there with one lane permute. With an even count the halves hold 2g + 1 and 2g, so that the last section
+// lies in a low half and reaches the store without a lane crossing. The four-lane registers keep the sections
+// and, once the pairs are done, the states, for the odd last sample and the store. Written in the compiler's
+// vector types rather than AVX intrinsics so that the baseline's loops may hold it; only the AVX2 builds
+// instantiate it (the ABI note on eight-lane values concerns calls, and every helper here is inlined).
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi" // through the end of the file, where GCC reports its instantiations
+#endif
+typedef float Float8 __attribute__ ((vector_size (32)));
+typedef int Int8 __attribute__ ((vector_size (32)));
+
+KBASS_INLINE Float8 halves (Float4 lo, Float4 hi) noexcept { return __builtin_shufflevector (lo, hi, 0, 1, 2, 3, 4, 5, 6, 7); }
+KBASS_INLINE Float4 lowHalf (Float8 v) noexcept { return __builtin_shufflevector (v, v, 0, 1, 2, 3); }
+KBASS_INLINE Float4 highHalf (Float8 v) noexcept { return __builtin_shufflevector (v, v, 4, 5, 6, 7); }
+// evenLanesOf on the low halves, as one blend.
+KBASS_INLINE Float4 evenLanesFrom (Float8 a, Float8 b) noexcept { return __builtin_shufflevector (a, b, 0, 9, 2, 11); }
+// Lanes of a where mask is clear, of b where it is set.
+KBASS_INLINE Float8 select (Int8 mask, Float8 a, Float8 b) noexcept
+{
+    return (Float8) (((Int8) a & ~mask) | ((Int8) b & mask));
+}
+
+template <int D, bool lastDirectOnly, bool pair>
+struct WideAllpassRegisters
+{
+    static constexpr long chunk = AllpassRegisters<D, lastDirectOnly, pair>::chunk;
+    static constexpr int groups = D / 2;
+    static constexpr bool tail = D % 2 != 0; // the last section of an odd count on four lanes
+    static constexpr bool swapped = ! tail;  // so that the last section lies in a low half
+    AllpassRegisters<D, lastDirectOnly, pair> four;
+    Float8 alpha[groups], alphaSquared[groups], rest[groups], state[groups];
+    Float8 made[2][chunk][2][groups];
+
+    KBASS_INLINE WideAllpassRegisters (const float* alphas, const AllpassLanes& l) noexcept : four (alphas, l)
+    {
+        for (int g = 0; g < groups; ++g)
+        {
+            const int jLow = 2 * g + (swapped ? 1 : 0), jHigh = 2 * g + (swapped ? 0 : 1);
+            const Section& a = four.sections[jLow];
+            const Section& b = four.sections[jHigh];
+            alpha[g] = halves (a.alpha, b.alpha);
+            alphaSquared[g] = halves (a.alphaSquared, b.alphaSquared);
+            rest[g] = halves (a.rest, b.rest);
+            state[g] = halves (four.state[jLow], four.state[jHigh]);
+        }
+    }
+
+    template <bool checked, typename Load, typename Store>
+    KBASS_INLINE void round (long c, long numPairs, Load& load, Store& store) noexcept
+    {
+        const auto& from = made[(c + 1) & 1];
+        auto& to = made[c & 1];
+        // The states in locals for the round: the stores through the output pointers could otherwise reach them.
+        Float8 st[groups], al[groups], al2[groups], re[groups];
+        Float4 last = four.state[D - 1];
+        for (int g = 0; g < groups; ++g)
+        {
+            st[g] = state[g];
+            al[g] = alpha[g];
+            al2[g] = alphaSquared[g];
+            re[g] = rest[g];
+        }
+        for (long k = 0; k < chunk; ++k)
+            for (int g = 0; g < groups; ++g)
+            {
+                const int jLow = 2 * g + (swapped ? 1 : 0), jHigh = 2 * g + (swapped ? 0 : 1);
+                const long pLow = (c - jLow) * chunk + k, pHigh = (c - jHigh) * chunk + k;
+                const bool lowOn = ! checked || (c >= jLow && pLow < numPairs);
+                const bool highOn = ! checked || (c >= jHigh && pHigh < numPairs);
+                if (checked && ! lowOn && ! highOn && ! (tail && g == groups - 1))
+                    continue;
+                Float8 v0, v1;
+                if (g == 0)
+                {
+                    Float4 a0 {}, a1 {};
+                    if (swapped ? highOn : lowOn)
+                        load (swapped ? pHigh : pLow, a0, a1);
+                    v0 = swapped ? halves (highHalf (from[k][0][0]), a0) : halves (a0, lowHalf (from[k][0][0]));
+                    v1 = swapped ? halves (highHalf (from[k][1][0]), a1) : halves (a1, lowHalf (from[k][1][0]));
+                }
+                else if (swapped)
+                {
+                    v0 = __builtin_shufflevector (from[k][0][g], from[k][0][g - 1], 4, 5, 6, 7, 8, 9, 10, 11);
+                    v1 = __builtin_shufflevector (from[k][1][g], from[k][1][g - 1], 4, 5, 6, 7, 8, 9, 10, 11);
+                }
+                else
+                {
+                    v0 = __builtin_shufflevector (from[k][0][g - 1], from[k][0][g], 4, 5, 6, 7, 8, 9, 10, 11);
+                    v1 = __builtin_shufflevector (from[k][1][g - 1], from[k][1][g], 4, 5, 6, 7, 8, 9, 10, 11);
+                }
+                // In checked rounds, halves whose pair is not there take zeros and keep their state.
+                const int lowOff = lowOn ? 0 : -1, highOff = highOn ? 0 : -1;
+                const Int8 off { lowOff, lowOff, lowOff, lowOff, highOff, highOff, highOff, highOff };
+                if (checked)
+                {
+                    v0 = select (off, v0, Float8 {});
+                    v1 = select (off, v1, Float8 {});
+                }
+                const Float8 in0 = v0, in1 = v1, s = st[g];
+                const Float8 av0 = al[g] * v0;
+                const Float8 out0 = av0 + s;
+                const Float8 out1 = al[g] * v1 + (re[g] * v0 - al[g] * s);
+                const Float8 next = re[g] * (v1 - av0) + al2[g] * s;
+                st[g] = checked ? select (off, next, s) : next;
+                to[k][0][g] = out0;
+                to[k][1][g] = out1;
+                if (tail && g == groups - 1)
+                {
+                    const long pTail = (c - (D - 1)) * chunk + k;
+                    if (! checked || (c >= D - 1 && pTail < numPairs))
+                    {
+                        Float4 t0 = highHalf (from[k][0][g]), t1 = highHalf (from[k][1][g]);
+                        const Float4 tin0 = t0, tin1 = t1;
+                        four.sections[D - 1].pair (t0, t1, last);
+                        if (lastDirectOnly)
+                            store (pTail, __builtin_shufflevector (t0, tin0, 0, 5, 2, 7), __builtin_shufflevector (t1, tin1, 0, 5, 2, 7));
+                        else
+                            store (pTail, t0, t1);
+                    }
+                }
+                else if (! tail && g == groups - 1 && lowOn)
+                {
+                    if (lastDirectOnly)
+                        store (pLow, evenLanesFrom (out0, in0), evenLanesFrom (out1, in1));
+                    else
+                        store (pLow, lowHalf (out0), lowHalf (out1));
+                }
+            }
+        for (int g = 0; g < groups; ++g)
+            state[g] = st[g];
+        if (tail)
+            four.state[D - 1] = last;
+    }
+
+    template <typename Load, typename Store>
+    KBASS_INLINE void run (long numPairs, Load&& load, Store&& store) noexcept
+    {
+        if (numPairs <= 0)
+            return;
+        const long chunks = (numPairs + chunk - 1) / chunk;
+        for (long c = 0; c < chunks + D - 1; ++c)
+        {
+            if (c >= D - 1 && (c + 1) * chunk <= numPairs)
+                round<false> (c, numPairs, load, store);
+            else
+                round<true> (c, numPairs, load, store);
+        }
+        for (int g = 0; g < groups; ++g)
+        {
+            four.state[2 * g + (swapped ? 1 : 0)] = lowHalf (state[g]);
+            four.state[2 * g + (swapped ? 0 : 1)] = highHalf (state[g]);
+        }
+    }
+
+    KBASS_INLINE Float4 step (Float4 v) noexcept { return four.step (v); }
+    KBASS_INLINE void storeState() noexcept { four.storeState(); }
+};
+
+// A single section has nothing to pair with.
+template <int D, bool lastDirectOnly, bool pair>
+using WideRegisters = std::conditional_t<(D > 1), WideAllpassRegisters<D, lastDirectOnly, pair>, AllpassRegisters<D, lastDirectOnly, pair>>;
+#endif
+
 const float zeroQuad[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
 
 // Up: both paths take each input sample; the direct path gives the even output, the delayed path the odd one.
 // Two input samples at a time, the last one of an odd count alone.
-template <int D, bool lastDirectOnly, bool pair>
+template <int D, bool lastDirectOnly, bool pair, typename Registers = AllpassRegisters<D, lastDirectOnly, pair>>
 KBASS_INLINE void allpassUp (const float* alphas, AllpassLanes& l) noexcept
 {
-    AllpassRegisters<D, lastDirectOnly, pair> r (alphas, l);
+    Registers r (alphas, l);
     float spareOut[4];
     const float* x0 = l.in[0];
     const float* x1 = pair ? l.in[1] : zeroQuad;
@@ -560,10 +729,10 @@ struct DownSum
     }
 };
 
-template <int D, bool lastDirectOnly, bool pair>
+template <int D, bool lastDirectOnly, bool pair, typename Registers = AllpassRegisters<D, lastDirectOnly, pair>>
 KBASS_INLINE void allpassDown (const float* alphas, AllpassLanes& l) noexcept
 {
-    AllpassRegisters<D, lastDirectOnly, pair> r (alphas, l);
+    Registers r (alphas, l);
     DownSum<pair> sum (l);
     const float* u0 = l.in[0];
     const float* u1 = pair ? l.in[1] : zeroQuad;
@@ -617,13 +786,13 @@ using AllpassKernel = void (*) (const float*, AllpassLanes&) noexcept;
 template <int D, bool lastDirectOnly, bool pair>
 KBASS_AVX2 void allpassUpAvx2 (const float* alphas, AllpassLanes& l) noexcept
 {
-    allpassUp<D, lastDirectOnly, pair> (alphas, l);
+    allpassUp<D, lastDirectOnly, pair, WideRegisters<D, lastDirectOnly, pair>> (alphas, l);
 }
 
 template <int D, bool lastDirectOnly, bool pair>
 KBASS_AVX2 void allpassDownAvx2 (const float* alphas, AllpassLanes& l) noexcept
 {
-    allpassDown<D, lastDirectOnly, pair> (alphas, l);
+    allpassDown<D, lastDirectOnly, pair, WideRegisters<D, lastDirectOnly, pair>> (alphas, l);
 }
 #endif
 
