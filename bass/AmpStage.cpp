@@ -100,20 +100,24 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
     const int numChannels = juce::jmin ((int) block.getNumChannels(), 2);
     const int numSamples = (int) block.getNumSamples();
 
-    // The smoothed mix and drive of n samples.
-    auto smooth = [this] (float* m, float* dr, int n) {
+    // The smoothed mix and drive of n samples into one of the two sub-block buffers. Once both smoothers rest they
+    // stay put, so a buffer filled with their resting values keeps them for the rest of the block.
+    bool resting[2] = { false, false };
+    auto smooth = [this, &resting] (float* m, float* dr, int n, int buffer) {
         if (mix.isSmoothing() || driveFactor.isSmoothing())
         {
+            resting[buffer] = false;
             for (int i = 0; i < n; ++i)
             {
                 m[i] = mix.getNextValue();
                 dr[i] = driveFactor.getNextValue();
             }
         }
-        else
+        else if (! resting[buffer])
         {
-            std::fill (m, m + n, mix.getNextValue());
-            std::fill (dr, dr + n, driveFactor.getNextValue());
+            resting[buffer] = true;
+            std::fill (m, m + subBlock, mix.getNextValue());
+            std::fill (dr, dr + subBlock, driveFactor.getNextValue());
         }
     };
 
@@ -167,7 +171,7 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
         for (int start = 0; start < numSamples; start += subBlock)
         {
             const int n = juce::jmin (subBlock, numSamples - start);
-            smooth (m[0], dr[0], n);
+            smooth (m[0], dr[0], n, 0);
             for (int i = 0; i < n; ++i)
             {
                 inPs[0][i] = inP = coef * inP;
@@ -192,7 +196,7 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
     // before it, which needs the high-passed signal of its own sub-block only, through the curve.
     {
         const int n = juce::jmin (subBlock, numSamples);
-        smooth (m[0], dr[0], n);
+        smooth (m[0], dr[0], n, 0);
         lanes::SvfPair hp (highPass);
         for (int i = 0; i < n; ++i)
         {
@@ -218,7 +222,7 @@ void AmpStage::process (juce::dsp::AudioBlock<float>& block, const Settings& set
         const int nNext = juce::jmin (subBlock, numSamples - start - n);
         const int nxt = cur ^ 1;
         if (nNext > 0)
-            smooth (m[nxt], dr[nxt], nNext);
+            smooth (m[nxt], dr[nxt], nNext, nxt);
         for (int ch = 0; ch < numChannels; ++ch)
             ampCurve (row.curve, wet[cur][ch], n);
 

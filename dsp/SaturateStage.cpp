@@ -58,11 +58,13 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
     // one vector. Every state is per channel, so neither order changes a sample.
     float s[subBlock], t[subBlock], v[subBlock], u[subBlock], y[2][subBlock];
     const int pairs = (int) juce::jmin (numChannels, (size_t) 2);
+    bool resting = false; // the arrays hold the resting amount's values throughout (a resting smoother stays put)
     for (int start = 0; start < numSamples; start += subBlock)
     {
         const int n = juce::jmin (subBlock, numSamples - start);
         if (amount.isSmoothing())
         {
+            resting = false;
             for (int i = 0; i < n; ++i)
             {
                 s[i] = amount.getNextValue();
@@ -71,16 +73,17 @@ void SaturateStage::process (juce::dsp::AudioBlock<float>& block, float a, int m
                 u[i] = atMostOne (8.0f * s[i]);
             }
         }
-        else
+        else if (! resting)
         {
+            resting = true;
             const float s0 = amount.getNextValue();
             const float t0 = 1.0f + values.drive * s0;
             const float v0 = 1.0f / std::sqrt (t0);
             const float u0 = atMostOne (8.0f * s0);
-            std::fill (s, s + n, s0);
-            std::fill (t, t + n, t0);
-            std::fill (v, v + n, v0);
-            std::fill (u, u + n, u0);
+            std::fill (s, s + subBlock, s0);
+            std::fill (t, t + subBlock, t0);
+            std::fill (v, v + subBlock, v0);
+            std::fill (u, u + subBlock, u0);
         }
 
         // The shaped signal of channel ch, before the DC blocker.
