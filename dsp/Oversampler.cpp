@@ -389,6 +389,25 @@ struct FractionLanes
 // have one stage more than the delayed one; that last stage then passes the delayed lanes' input on. Its state
 // in those lanes is never read by a real lane, so it runs free inside a block (keeping the blend out of the
 // recursion) and is cleared when the state is stored back.
+// The rounds of a run over numPairs pairs in chunks skewed by a round a section: round (c, checked) for c from 0 to
+// chunks + D - 2, checked (a std::true_type) where the skew fills or drains or the last chunk is short. False when
+// there is nothing to run.
+template <long chunk, int D, typename Round>
+KBASS_INLINE bool skewedRounds (long numPairs, Round&& round) noexcept
+{
+    if (numPairs <= 0)
+        return false;
+    const long chunks = (numPairs + chunk - 1) / chunk;
+    for (long c = 0; c < chunks + D - 1; ++c)
+    {
+        if (c >= D - 1 && (c + 1) * chunk <= numPairs)
+            round (c, std::false_type {});
+        else
+            round (c, std::true_type {});
+    }
+    return true;
+}
+
 template <int D, bool lastDirectOnly, bool pair>
 struct AllpassRegisters
 {
@@ -474,16 +493,10 @@ struct AllpassRegisters
     template <typename Load, typename Store>
     KBASS_INLINE void run (long numPairs, Load&& load, Store&& store) noexcept
     {
-        if (numPairs <= 0)
+        if (! skewedRounds<chunk, D> (numPairs, [&] (long c, auto checked) KBASS_ALWAYS {
+                round<decltype (checked)::value> (c, numPairs, load, store);
+            }))
             return;
-        const long chunks = (numPairs + chunk - 1) / chunk;
-        for (long c = 0; c < chunks + D - 1; ++c)
-        {
-            if (c >= D - 1 && (c + 1) * chunk <= numPairs)
-                round<false> (c, numPairs, load, store);
-            else
-                round<true> (c, numPairs, load, store);
-        }
     }
 
     KBASS_INLINE void storeState() noexcept
@@ -637,16 +650,10 @@ struct WideAllpassRegisters
     template <typename Load, typename Store>
     KBASS_INLINE void run (long numPairs, Load&& load, Store&& store) noexcept
     {
-        if (numPairs <= 0)
+        if (! skewedRounds<chunk, D> (numPairs, [&] (long c, auto checked) KBASS_ALWAYS {
+                round<decltype (checked)::value> (c, numPairs, load, store);
+            }))
             return;
-        const long chunks = (numPairs + chunk - 1) / chunk;
-        for (long c = 0; c < chunks + D - 1; ++c)
-        {
-            if (c >= D - 1 && (c + 1) * chunk <= numPairs)
-                round<false> (c, numPairs, load, store);
-            else
-                round<true> (c, numPairs, load, store);
-        }
         for (int g = 0; g < groups; ++g)
         {
             four.state[2 * g + (swapped ? 1 : 0)] = lowHalf (state[g]);
